@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Shared by ./run and ./test: install the Debian packages the build needs when
+# any is missing, then configure and build into the given folder.
+set -euo pipefail
+
+PACKAGES=(cmake g++ make pkg-config ccache qt6-base-dev libsqlite3-dev
+          libsword-dev libsword-utils sword-text-kjv sword-text-web
+          fonts-dejavu-core xvfb x11-xserver-utils xauth imagemagick xdotool xz-utils)
+
+ensure_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# build DIR BUILD_TYPE [extra cmake args...]
+build() {
+  local dir=$1 type=$2; shift 2
+  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+}
