@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace versalume {
+
+// The control surface's texts: language code ("ro", "en") to key to text.
+// Both tables hold the same 34 keys.
+using StringTable = QHash<QString, QString>;
+extern const QHash<QString, StringTable> STRINGS;
+
+// The text for key in language lang. Any language other than "ro" and "en"
+// (empty text included) reads Romanian; a key missing there falls back to
+// English, and a key missing in English too comes back unchanged. Never fails.
+QString tr(const QString& lang, const QString& key);
+
+} // namespace versalume
