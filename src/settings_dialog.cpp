@@ -1,29 +1,597 @@
 #include "settings_dialog.h"
 
+#include "library.h"
+#include "ndi_out.h"
+#include "settings.h"
+#include "theme.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFont>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
 namespace versalume {
+
+namespace {
+
+const char* const DIALOG_TITLE = "Setări / Settings";
+
+// Chooses the item whose data equals value; the first item when none does,
+// so a hand-edited or stale value never leaves a combo box blank.
+void choose(QComboBox* combo, const QVariant& value)
+{
+    const int index = combo->findData(value);
+    combo->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+QString data_of(const QComboBox* combo)
+{
+    return combo->currentData().toString();
+}
+
+QLabel* note(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    return label;
+}
+
+QComboBox* mode_combo()
+{
+    auto* combo = new QComboBox;
+    combo->addItem("Ambele limbe / Both", "both");
+    combo->addItem("Doar prima limbă / First only", "first");
+    combo->addItem("Doar a doua limbă / Second only", "second");
+    return combo;
+}
+
+QComboBox* top_combo()
+{
+    auto* combo = new QComboBox;
+    combo->addItem("Sus: prima limbă", "first");
+    combo->addItem("Sus: a doua limbă", "second");
+    return combo;
+}
+
+QPushButton* small_button(const QString& text, int max_width, const QString& tip = QString())
+{
+    auto* button = new QPushButton(text);
+    button->setMaximumWidth(max_width);
+    if (!tip.isEmpty())
+        button->setToolTip(tip);
+    return button;
+}
+
+QScrollArea* frameless_scroll(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QFontComboBox* font_combo(const QString& family)
+{
+    auto* combo = new QFontComboBox;
+    combo->setCurrentFont(QFont(family));
+    return combo;
+}
+
+QSpinBox* int_spin(int value, int lo, int hi)
+{
+    auto* spin = new QSpinBox;
+    spin->setRange(lo, hi);
+    spin->setValue(value);   // clamped to the range, like the real spin boxes
+    return spin;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ColorButton
 
 ColorButton::ColorButton(const QString& color, bool allow_none, QWidget* parent)
     : QPushButton(parent), _color(color.trimmed()), _allow_none(allow_none)
 {
+    if (_color.isEmpty() && !_allow_none)
+        _color = "#ffffff";
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QPushButton::clicked, this, &ColorButton::_pick);
+    _refresh();
 }
 
-void ColorButton::set_color(const QString& color) { _color = color; }
-void ColorButton::clear_color() { _color.clear(); }
-QString ColorButton::text_color_for(const QString&) { return "#fff"; }
-void ColorButton::_pick() {}
-void ColorButton::_refresh() {}
+void ColorButton::set_color(const QString& color)
+{
+    _color = color;
+    _refresh();
+}
+
+void ColorButton::clear_color()
+{
+    _color.clear();
+    _refresh();
+}
+
+QString ColorButton::text_color_for(const QString& color)
+{
+    return QColor(color).lightness() > 130 ? "#000" : "#fff";
+}
+
+void ColorButton::_pick()
+{
+    const QColor initial(_color.isEmpty() ? QStringLiteral("#000000") : _color);
+    const QColor picked = QColorDialog::getColor(initial, this);
+    if (picked.isValid())
+        set_color(picked.name());
+}
+
+void ColorButton::_refresh()
+{
+    if (_color.isEmpty()) {
+        setText("—  transparent");
+        setStyleSheet(QString());
+        return;
+    }
+    setText(_color);
+    setStyleSheet(QString("background-color: %1; color: %2; font-weight: 600;")
+                      .arg(_color, text_color_for(_color)));
+}
+
+// ------------------------------------------------------------------ ScreenRow
+
+ScreenRow::ScreenRow(const ScreenConfig& config, QWidget* parent) : QFrame(parent)
+{
+    setObjectName("panel");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(8);
+
+    screen = new QComboBox;
+    screen->addItem("Automat / Auto", -1);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        const QRect g = screens[i]->geometry();
+        screen->addItem(QString("%1 · %2  %3x%4")
+                            .arg(QString::number(i + 1), screens[i]->name(),
+                                 QString::number(g.width()), QString::number(g.height())),
+                        i);
+    }
+    mode = mode_combo();
+    top = top_combo();
+    remove = small_button("×", 36, "Scoate ecranul / remove");
+
+    choose(screen, config.screen);
+    choose(mode, config.mode);
+    choose(top, config.top);
+
+    row->addWidget(new QLabel("Ecran:"));
+    row->addWidget(screen, 2);
+    row->addWidget(mode, 2);
+    row->addWidget(top, 2);
+    row->addWidget(remove);
+
+    connect(mode, &QComboBox::currentIndexChanged, this, &ScreenRow::_sync_top);
+    _sync_top();
+}
+
+ScreenConfig ScreenRow::config() const
+{
+    ScreenConfig c;
+    c.screen = screen->currentData().toInt();
+    c.mode = data_of(mode);
+    c.top = data_of(top);   // read while disabled too: it keeps its choice
+    return c;
+}
+
+void ScreenRow::_sync_top()
+{
+    top->setEnabled(data_of(mode) == "both");
+}
+
+// ------------------------------------------------------------- SettingsDialog
 
 SettingsDialog::SettingsDialog(Library& library, Settings& settings, QWidget* parent)
     : QDialog(parent), lib(library), s(settings)
 {
+    setWindowTitle(DIALOG_TITLE);
+    setMinimumSize(680, 560);
+
+    auto* tabs = new QTabWidget;
+    tabs->addTab(_tab_look(), "Aspect / Theme");
+    tabs->addTab(_tab_languages(), "Limbi / Languages");
+    tabs->addTab(_tab_screens(), "Ecrane / Screens");
+    tabs->addTab(_tab_type(), "Text / Typography");
+    tabs->addTab(_tab_ndi(), "NDI");
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::_save);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+    layout->addWidget(buttons);
 }
 
-void SettingsDialog::_add_screen_row(const ScreenConfig&) {}
-void SettingsDialog::_remove_screen_row(ScreenRow*) {}
-void SettingsDialog::_pick_image() {}
-void SettingsDialog::_sync_fonts() {}
-void SettingsDialog::_sync_ndi() {}
-void SettingsDialog::_save() { accept(); }
-QWidget* SettingsDialog::_color_row(ColorButton* button) { return button; }
+QWidget* SettingsDialog::_tab_look()
+{
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+
+    theme_cb = new QComboBox;
+    for (const auto& theme : THEMES)
+        theme_cb->addItem(theme.second, theme.first);
+    choose(theme_cb, s.get_string("ui/theme"));
+
+    ui_lang = new QComboBox;
+    ui_lang->addItem("Română", "ro");
+    ui_lang->addItem("English", "en");
+    // Anything but "ro" means English, as the interface strings read it.
+    ui_lang->setCurrentIndex(s.get_string("lang/ui") == "ro" ? 0 : 1);
+
+    layout_cb = new QComboBox;
+    layout_cb->addItem("Un singur bloc  ·  carte / capitol / verset pe rând", "block");
+    layout_cb->addItem("Trei coloane  ·  toate deodată", "columns");
+    choose(layout_cb, s.get_string("ui/layout"));
+
+    touch_scale = _spin(s.get_double("ui/touch_scale"), 0.8, 2.0, "×", 0.05);
+    auto_project = new QCheckBox("Proiectează automat la atingerea versetului");
+    auto_project->setChecked(s.get_bool("ui/auto_project"));
+
+    form->addRow("Temă:", theme_cb);
+    form->addRow("Limba interfeței:", ui_lang);
+    form->addRow("Aranjare:", layout_cb);
+    form->addRow(QString(), note("Tema se aplică imediat; aranjarea are efect la următoarea pornire."));
+    form->addRow("Mărime butoane (touch):", touch_scale);
+    form->addRow(QString(), auto_project);
+    return page;
+}
+
+QWidget* SettingsDialog::_tab_languages()
+{
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+
+    primary_cb = _translation_combo(s.get_string("lang/primary"));
+    secondary_cb = _translation_combo(s.get_string("lang/secondary"));
+    show_secondary = new QCheckBox("Afișează a doua limbă / Show second language");
+    show_secondary->setChecked(s.get_bool("lang/show_secondary"));
+
+    form->addRow("Prima limbă / First:", primary_cb);
+    form->addRow("A doua limbă / Second:", secondary_cb);
+    form->addRow(QString(), show_secondary);
+    form->addRow(note("Ordinea pe ecran se alege pentru fiecare ecran în fila „Ecrane”. "
+                      "Perechea se poate schimba și din fereastra principală, lângă text."));
+    return page;
+}
+
+QWidget* SettingsDialog::_tab_screens()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setSpacing(8);
+
+    layout->addWidget(note("Fiecare ecran poate arăta altceva: proiectorul ambele limbi, "
+                           "un ecran din hol doar engleza."));
+
+    auto* list = new QWidget;
+    _screen_list = new QVBoxLayout(list);
+    _screen_list->setContentsMargins(0, 0, 0, 0);
+    _screen_list->setSpacing(6);
+    _screen_list->addStretch();
+    layout->addWidget(frameless_scroll(list), 1);
+
+    for (const ScreenConfig& config : s.screens())
+        _add_screen_row(config);
+
+    auto* add = new QPushButton("+  Adaugă ecran / Add screen");
+    connect(add, &QPushButton::clicked, this, [this] { _add_screen_row(ScreenConfig{}); });
+    layout->addWidget(add);
+
+    layout->addWidget(note("Nimic nu apare pe ecrane până când un verset este proiectat; "
+                           "Esc le eliberează. NDI se configurează separat, în fila NDI."));
+    return page;
+}
+
+QWidget* SettingsDialog::_tab_type()
+{
+    auto* content = new QWidget;
+    auto* form = new QFormLayout(content);
+
+    // The screen itself.
+    auto* screen_box = new QGroupBox("Ecranul de proiecție");
+    auto* screen_form = new QFormLayout(screen_box);
+    bg_color = new ColorButton(s.get_string("output/bg_color"));
+    bg_image = new QLineEdit(s.get_string("output/bg_image"));
+    auto* image_row = new QWidget;
+    auto* image_layout = new QHBoxLayout(image_row);
+    image_layout->setContentsMargins(0, 0, 0, 0);
+    image_layout->addWidget(bg_image, 1);
+    auto* browse = small_button("…", 48);
+    connect(browse, &QPushButton::clicked, this, &SettingsDialog::_pick_image);
+    image_layout->addWidget(browse);
+    margin = _spin(s.get_double("output/margin_pct"), 0, 25, " %");
+    gap = _spin(s.get_double("output/gap_pct"), 0, 25, " %");
+    show_ref = new QCheckBox("Afișează referința pe ecran");
+    show_ref->setChecked(s.get_bool("output/show_reference"));
+    ref_size = _spin(s.get_double("output/reference_pct"), 1, 12, " %");
+    ref_color = new ColorButton(s.get_string("output/reference_color"));
+    screen_form->addRow("Fundal:", bg_color);
+    screen_form->addRow("Imagine fundal:", image_row);
+    screen_form->addRow("Margine:", margin);
+    screen_form->addRow("Spațiu între limbi:", gap);
+    screen_form->addRow(QString(), show_ref);
+    screen_form->addRow("Mărime referință:", ref_size);
+    screen_form->addRow("Culoare referință:", ref_color);
+
+    // First language block.
+    auto* first_box = new QGroupBox("Prima limbă");
+    auto* first_form = new QFormLayout(first_box);
+    f1 = font_combo(s.get_string("primary/font"));
+    c1 = new ColorButton(s.get_string("primary/color"));
+    k1 = new ColorButton(s.get_string("primary/bg_color"), true);
+    b1 = new QCheckBox("Bold");
+    b1->setChecked(s.get_bool("primary/bold"));
+    m1 = _spin(s.get_double("primary/max_pct"), 2, 20, " % din înălțime");
+    w1 = _spin(s.get_double("primary/weight_pct"), 20, 80, " % spațiu");
+    first_form->addRow("Font:", f1);
+    first_form->addRow("Culoare text:", c1);
+    first_form->addRow("Fundal bloc:", _color_row(k1));
+    first_form->addRow(QString(), b1);
+    first_form->addRow("Mărime max:", m1);
+    first_form->addRow("Spațiu alocat:", w1);
+
+    // Second language block; its share is what the first one leaves.
+    auto* second_box = new QGroupBox("A doua limbă");
+    auto* second_form = new QFormLayout(second_box);
+    same_font = new QCheckBox("Același font ca prima limbă / Same font as the first");
+    same_font->setChecked(s.get_bool("type/same_font"));
+    f2 = font_combo(s.get_string("secondary/font"));
+    c2 = new ColorButton(s.get_string("secondary/color"));
+    k2 = new ColorButton(s.get_string("secondary/bg_color"), true);
+    b2 = new QCheckBox("Bold");
+    b2->setChecked(s.get_bool("secondary/bold"));
+    m2 = _spin(s.get_double("secondary/max_pct"), 2, 20, " % din înălțime");
+    second_form->addRow(QString(), same_font);
+    second_form->addRow("Font:", f2);
+    second_form->addRow("Culoare text:", c2);
+    second_form->addRow("Fundal bloc:", _color_row(k2));
+    second_form->addRow(QString(), b2);
+    second_form->addRow("Mărime max:", m2);
+    connect(same_font, &QCheckBox::toggled, this, &SettingsDialog::_sync_fonts);
+    _sync_fonts();
+
+    form->addRow(screen_box);
+    form->addRow(first_box);
+    form->addRow(second_box);
+    form->addRow(note("Exemplu: fundal negru, prima limbă albă, a doua galbenă. Fundalul "
+                      "blocului se întinde pe toată lățimea; lasă-l gol pentru fundalul "
+                      "ecranului."));
+    return frameless_scroll(content);
+}
+
+QWidget* SettingsDialog::_tab_ndi()
+{
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+
+    ndi_enabled = new QCheckBox("Trimite ieșirea ca sursă NDI");
+    ndi_enabled->setChecked(s.get_bool("ndi/enabled"));
+    ndi_name = new QLineEdit(s.get_string("ndi/name"));
+    ndi_fps = int_spin(s.get_int("ndi/fps"), 1, 60);
+    ndi_w = int_spin(s.get_int("ndi/width"), 320, 3840);
+    ndi_h = int_spin(s.get_int("ndi/height"), 240, 2160);
+
+    auto* look = new QGroupBox("Ce trimite și cum arată fluxul NDI");
+    auto* look_form = new QFormLayout(look);
+    ndi_mode = mode_combo();
+    choose(ndi_mode, s.get_string("ndi/mode"));
+    ndi_top = top_combo();
+    choose(ndi_top, s.get_string("ndi/top"));
+    ndi_bg_mode = new QComboBox;
+    ndi_bg_mode->addItem("Ca pe proiector / Same as projector", "projector");
+    ndi_bg_mode->addItem("Transparent (alpha)", "transparent");
+    ndi_bg_mode->addItem("Altă culoare / Custom colour", "custom");
+    choose(ndi_bg_mode, s.get_string("ndi/background"));
+    ndi_bg = new ColorButton(s.get_string("ndi/bg_color"));
+    ndi_text_mode = new QComboBox;
+    ndi_text_mode->addItem("Ca pe proiector / Same as projector", "projector");
+    ndi_text_mode->addItem("Culori proprii / Own colours", "custom");
+    choose(ndi_text_mode, s.get_string("ndi/text_mode"));
+    ndi_c1 = new ColorButton(s.get_string("ndi/primary_color"));
+    ndi_c2 = new ColorButton(s.get_string("ndi/secondary_color"));
+    ndi_plain = new QCheckBox("Fără dungile colorate din spatele limbilor");
+    ndi_plain->setChecked(s.get_bool("ndi/plain_blocks"));
+
+    look_form->addRow("Limbi:", ndi_mode);
+    look_form->addRow("Ordine:", ndi_top);
+    look_form->addRow("Fundal:", ndi_bg_mode);
+    look_form->addRow("Culoare fundal:", ndi_bg);
+    look_form->addRow("Text:", ndi_text_mode);
+    look_form->addRow("Prima limbă:", ndi_c1);
+    look_form->addRow("A doua limbă:", ndi_c2);
+    look_form->addRow(QString(), ndi_plain);
+    look_form->addRow(note("Transparent trimite un canal alpha: în vMix / OBS / Resolume "
+                           "versetul stă direct peste imaginea video, fără chroma key. "
+                           "Proiectorul rămâne neschimbat — doar fluxul NDI este transparent."));
+
+    for (QComboBox* combo : {ndi_mode, ndi_bg_mode, ndi_text_mode})
+        connect(combo, &QComboBox::currentIndexChanged, this, &SettingsDialog::_sync_ndi);
+    _sync_ndi();
+
+    // The same interface name the sender's running status shows in brackets.
+    const QString backend = NdiSender::available()
+        ? NdiSender::interface_name()
+        : QString("niciunul — ") + NdiSender::install_hint();
+    ndi_status = note("Backend: " + backend);
+
+    form->addRow(QString(), ndi_enabled);
+    form->addRow("Nume sursă:", ndi_name);
+    form->addRow("FPS:", ndi_fps);
+    form->addRow("Lățime:", ndi_w);
+    form->addRow("Înălțime:", ndi_h);
+    form->addRow(note("NDI este o ieșire de sine stătătoare: nu copiază niciun ecran de "
+                      "proiecție și are propriile limbi, culori și rezoluție."));
+    form->addRow(look);
+    form->addRow(ndi_status);
+    return page;
+}
+
+QComboBox* SettingsDialog::_translation_combo(const QString& current)
+{
+    auto* combo = new QComboBox;
+    for (const Translation& t : lib.translations())
+        combo->addItem(QString("%1  (%2)").arg(t.name, t.lang.toUpper()), t.code);
+    choose(combo, current);
+    return combo;
+}
+
+QDoubleSpinBox* SettingsDialog::_spin(double value, double lo, double hi,
+                                      const QString& suffix, double step)
+{
+    auto* spin = new QDoubleSpinBox;
+    spin->setRange(lo, hi);
+    spin->setSingleStep(step);
+    spin->setDecimals(step < 0.1 ? 2 : 1);
+    spin->setSuffix(suffix);
+    // Last, so a stored value outside the range shows (and saves) clamped.
+    spin->setValue(value);
+    return spin;
+}
+
+QWidget* SettingsDialog::_color_row(ColorButton* button)
+{
+    auto* holder = new QWidget;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(button, 1);
+    auto* clear = small_button("×", 36, "Fără fundal / no background");
+    connect(clear, &QPushButton::clicked, button, &ColorButton::clear_color);
+    row->addWidget(clear);
+    return holder;
+}
+
+void SettingsDialog::_add_screen_row(const ScreenConfig& config)
+{
+    auto* row = new ScreenRow(config);
+    connect(row->remove, &QPushButton::clicked, this, [this, row] { _remove_screen_row(row); });
+    // Before the closing stretch, so the rows stay at the top.
+    _screen_list->insertWidget(_screen_list->count() - 1, row);
+    _screen_rows.append(row);
+}
+
+void SettingsDialog::_remove_screen_row(ScreenRow* row)
+{
+    // A configuration always keeps at least one screen.
+    if (_screen_rows.size() <= 1 || !_screen_rows.removeOne(row))
+        return;
+    _screen_list->removeWidget(row);
+    row->setParent(nullptr);
+    row->deleteLater();
+}
+
+void SettingsDialog::_pick_image()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, "Imagine de fundal", QString(), "Imagini (*.png *.jpg *.jpeg *.bmp *.webp)");
+    if (!path.isEmpty())
+        bg_image->setText(path);
+}
+
+void SettingsDialog::_sync_fonts()
+{
+    f2->setEnabled(!same_font->isChecked());
+}
+
+void SettingsDialog::_sync_ndi()
+{
+    ndi_top->setEnabled(data_of(ndi_mode) == "both");
+    ndi_bg->setEnabled(data_of(ndi_bg_mode) == "custom");
+    const bool own_colours = data_of(ndi_text_mode) == "custom";
+    ndi_c1->setEnabled(own_colours);
+    ndi_c2->setEnabled(own_colours);
+}
+
+void SettingsDialog::_save()
+{
+    s.set("ui/theme", data_of(theme_cb));
+    s.set("lang/ui", data_of(ui_lang));
+    s.set("ui/layout", data_of(layout_cb));
+    s.set("ui/touch_scale", touch_scale->value());
+    s.set("ui/auto_project", auto_project->isChecked());
+    s.set("lang/primary", data_of(primary_cb));
+    s.set("lang/secondary", data_of(secondary_cb));
+    s.set("lang/show_secondary", show_secondary->isChecked());
+
+    QList<ScreenConfig> screens;
+    for (const ScreenRow* row : _screen_rows)
+        screens.append(row->config());
+    s.set_screens(screens);
+    s.set("output/screen", screens.isEmpty() ? -1 : screens.first().screen);
+
+    s.set("output/bg_color", bg_color->color());
+    s.set("output/bg_image", bg_image->text().trimmed());
+    s.set("output/margin_pct", margin->value());
+    s.set("output/gap_pct", gap->value());
+    s.set("output/show_reference", show_ref->isChecked());
+    s.set("output/reference_pct", ref_size->value());
+    s.set("output/reference_color", ref_color->color());
+    s.set("primary/font", f1->currentFont().family());
+    s.set("primary/color", c1->color());
+    s.set("primary/bg_color", k1->color());
+    s.set("primary/bold", b1->isChecked());
+    s.set("primary/max_pct", m1->value());
+    s.set("primary/weight_pct", w1->value());
+    s.set("type/same_font", same_font->isChecked());
+    s.set("secondary/font", f2->currentFont().family());
+    s.set("secondary/color", c2->color());
+    s.set("secondary/bg_color", k2->color());
+    s.set("secondary/bold", b2->isChecked());
+    s.set("secondary/max_pct", m2->value());
+
+    const QString name = ndi_name->text().trimmed();
+    s.set("ndi/enabled", ndi_enabled->isChecked());
+    s.set("ndi/name", name.isEmpty() ? QStringLiteral("Versalume") : name);
+    s.set("ndi/fps", ndi_fps->value());
+    s.set("ndi/width", ndi_w->value());
+    s.set("ndi/height", ndi_h->value());
+    s.set("ndi/mode", data_of(ndi_mode));
+    s.set("ndi/top", data_of(ndi_top));
+    s.set("ndi/background", data_of(ndi_bg_mode));
+    s.set("ndi/bg_color", ndi_bg->color());
+    s.set("ndi/text_mode", data_of(ndi_text_mode));
+    s.set("ndi/primary_color", ndi_c1->color());
+    s.set("ndi/secondary_color", ndi_c2->color());
+    s.set("ndi/plain_blocks", ndi_plain->isChecked());
+
+    // The values stay in the store for this run either way; a read-only
+    // program folder only costs them at the next start, and the operator
+    // should know that before the service, not after it.
+    _save_failed = !s.sync();
+    if (_save_failed)
+        QMessageBox::warning(this, DIALOG_TITLE,
+                             QString("Setările nu au putut fi salvate în %1 / "
+                                     "The settings could not be saved to %1")
+                                 .arg(QDir::toNativeSeparators(s.path())));
+    accept();
+}
 
 } // namespace versalume
