@@ -2,16 +2,197 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <cmath>
+#include <limits>
 
 namespace versalume {
 
 const SettingDef SETTING_KEYS[] = {
     {"lang/primary", SettingType::Text, "ro_valdena"},
+    {"lang/secondary", SettingType::Text, "en_tremlo"},
+    {"lang/show_secondary", SettingType::Boolean, "true"},
+    {"lang/ui", SettingType::Text, "ro"},
+    {"output/screens", SettingType::Text, DEFAULT_SCREENS_JSON},
+    {"output/screen", SettingType::Integer, "-1"},
+    {"output/bg_color", SettingType::Text, "#000000"},
+    {"output/bg_image", SettingType::Text, ""},
+    {"output/margin_pct", SettingType::Number, "6.0"},
+    {"output/gap_pct", SettingType::Number, "4.0"},
+    {"output/show_reference", SettingType::Boolean, "true"},
+    {"output/reference_pct", SettingType::Number, "4.0"},
+    {"output/reference_color", SettingType::Text, "#8aa0b8"},
+    {"primary/font", SettingType::Text, "Segoe UI"},
+    {"primary/color", SettingType::Text, "#ffffff"},
+    {"primary/bg_color", SettingType::Text, ""},
+    {"primary/bold", SettingType::Boolean, "false"},
+    {"primary/max_pct", SettingType::Number, "9.0"},
+    {"primary/weight_pct", SettingType::Number, "60.0"},
+    {"type/same_font", SettingType::Boolean, "true"},
+    {"secondary/font", SettingType::Text, "Segoe UI"},
+    {"secondary/color", SettingType::Text, "#c8d4e0"},
+    {"secondary/bg_color", SettingType::Text, ""},
+    {"secondary/bold", SettingType::Boolean, "false"},
+    {"secondary/max_pct", SettingType::Number, "7.0"},
+    {"ndi/enabled", SettingType::Boolean, "false"},
+    {"ndi/name", SettingType::Text, "Versalume"},
+    {"ndi/fps", SettingType::Integer, "30"},
+    {"ndi/width", SettingType::Integer, "1920"},
+    {"ndi/height", SettingType::Integer, "1080"},
+    {"ndi/mode", SettingType::Text, "both"},
+    {"ndi/top", SettingType::Text, "first"},
+    {"ndi/background", SettingType::Text, "projector"},
+    {"ndi/bg_color", SettingType::Text, "#000000"},
+    {"ndi/text_mode", SettingType::Text, "projector"},
+    {"ndi/primary_color", SettingType::Text, "#ffffff"},
+    {"ndi/secondary_color", SettingType::Text, "#ffd400"},
+    {"ndi/plain_blocks", SettingType::Boolean, "false"},
+    {"ui/theme", SettingType::Text, "dark"},
+    {"ui/layout", SettingType::Text, "block"},
+    {"ui/book_order", SettingType::Text, "canonical"},
+    {"ui/reader_lang", SettingType::Text, ""},
+    {"ui/auto_project", SettingType::Boolean, "false"},
+    {"ui/touch_scale", SettingType::Number, "1.0"},
+    {"ui/history_size", SettingType::Integer, "24"},
+    {"ui/geometry", SettingType::Text, ""},
+    {"ui/maximised", SettingType::Boolean, "true"},
 };
 const int SETTING_KEY_COUNT = int(sizeof(SETTING_KEYS) / sizeof(SETTING_KEYS[0]));
 
-std::optional<SettingType> setting_type(const QString&) { return std::nullopt; }
-QVariant setting_default(const QString&) { return QVariant(); }
+namespace {
+
+const QString HISTORY_KEY = QStringLiteral("history/list");
+
+const SettingDef* find_def(const QString& key)
+{
+    for (const SettingDef& def : SETTING_KEYS) {
+        if (key == QLatin1String(def.key))
+            return &def;
+    }
+    return nullptr;
+}
+
+// A stored value as the text Qt's INI reader would give. A list comes from
+// an unquoted comma in a hand-edited file; joined, it reads as it was typed.
+QString as_text(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
+bool text_to_bool(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("yes")
+        || t == QLatin1String("on");
+}
+
+std::optional<int> text_to_int(const QString& text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+// "inf" and "nan" are refused: no reader can draw with them.
+std::optional<double> text_to_double(const QString& text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+QVariant convert_default(const SettingDef& def)
+{
+    const QString text = QString::fromUtf8(def.default_text);
+    switch (def.type) {
+    case SettingType::Boolean:
+        return text_to_bool(text);
+    case SettingType::Integer:
+        return text_to_int(text).value_or(0);
+    case SettingType::Number:
+        return text_to_double(text).value_or(0.0);
+    case SettingType::Text:
+        break;
+    }
+    return text;
+}
+
+// A JSON text literal, quotes and escapes included.
+QString json_string(const QString& text)
+{
+    const QByteArray doc = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(doc.mid(1, doc.size() - 2));
+}
+
+// The "screen" field of one stored entry: -1 when missing, nothing when it
+// holds no usable number (null, a list, words, a number beyond int).
+std::optional<int> screen_index(const QJsonObject& entry)
+{
+    const auto it = entry.constFind(QLatin1String("screen"));
+    if (it == entry.constEnd())
+        return -1;
+    const QJsonValue v = it.value();
+    if (v.isDouble()) {
+        const double d = std::trunc(v.toDouble());
+        if (d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max()))
+            return std::nullopt;
+        return int(d);
+    }
+    if (v.isString())
+        return text_to_int(v.toString());
+    return std::nullopt;
+}
+
+std::optional<ScreenConfig> screen_config(const QJsonValue& element)
+{
+    if (!element.isObject())
+        return std::nullopt;
+    const QJsonObject entry = element.toObject();
+    const std::optional<int> screen = screen_index(entry);
+    if (!screen)
+        return std::nullopt;
+    ScreenConfig config;
+    config.screen = *screen;
+    const QString mode = entry.value(QLatin1String("mode")).toString();
+    if (mode == QLatin1String("first") || mode == QLatin1String("second"))
+        config.mode = mode;
+    if (entry.value(QLatin1String("top")).toString() == QLatin1String("second"))
+        config.top = QStringLiteral("second");
+    return config;
+}
+
+std::optional<RefTriple> ref_triple(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 3)
+        return std::nullopt;
+    const std::optional<int> book = text_to_int(parts[0]);
+    const std::optional<int> chapter = text_to_int(parts[1]);
+    const std::optional<int> verse = text_to_int(parts[2]);
+    if (!book || !chapter || !verse)
+        return std::nullopt;
+    return RefTriple{*book, *chapter, *verse};
+}
+
+} // namespace
+
+std::optional<SettingType> setting_type(const QString& key)
+{
+    const SettingDef* def = find_def(key);
+    return def ? std::optional<SettingType>(def->type) : std::nullopt;
+}
+
+QVariant setting_default(const QString& key)
+{
+    const SettingDef* def = find_def(key);
+    return def ? convert_default(*def) : QVariant();
+}
 
 Settings::Settings(const QString& path)
     : store_(path.isEmpty() ? config_path() : path, QSettings::IniFormat)
@@ -23,13 +204,72 @@ QString Settings::config_path()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("halvern.ini"));
 }
 
-QString Settings::path() const { return store_.fileName(); }
-QVariant Settings::get(const QString& key) const { return store_.value(key); }
-void Settings::set(const QString& key, const QVariant& value) { store_.setValue(key, value); }
-bool Settings::get_bool(const QString& key) const { return get(key).toBool(); }
-int Settings::get_int(const QString& key) const { return get(key).toInt(); }
-double Settings::get_double(const QString& key) const { return get(key).toDouble(); }
-QString Settings::get_string(const QString& key) const { return get(key).toString(); }
+QString Settings::path() const
+{
+    return store_.fileName();
+}
+
+QVariant Settings::get(const QString& key) const
+{
+    const SettingDef* def = find_def(key);
+    const QVariant value = store_.value(key);
+    if (!value.isValid())
+        return def ? convert_default(*def) : QVariant();
+    if (!def)
+        return value;
+    switch (def->type) {
+    case SettingType::Boolean:
+        // Any text but the four true words is false, empty text included.
+        if (value.typeId() == QMetaType::Bool)
+            return value;
+        return text_to_bool(as_text(value));
+    case SettingType::Integer:
+        if (const std::optional<int> n = text_to_int(as_text(value)))
+            return *n;
+        return convert_default(*def);
+    case SettingType::Number:
+        if (const std::optional<double> d = text_to_double(as_text(value)))
+            return *d;
+        return convert_default(*def);
+    case SettingType::Text:
+        break;
+    }
+    return value;
+}
+
+void Settings::set(const QString& key, const QVariant& value)
+{
+    store_.setValue(key, value);
+}
+
+bool Settings::get_bool(const QString& key) const
+{
+    const QVariant value = get(key);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    return text_to_bool(as_text(value));
+}
+
+int Settings::get_int(const QString& key) const
+{
+    const QVariant value = get(key);
+    if (value.typeId() == QMetaType::Int)
+        return value.toInt();
+    return text_to_int(as_text(value)).value_or(0);
+}
+
+double Settings::get_double(const QString& key) const
+{
+    const QVariant value = get(key);
+    if (value.typeId() == QMetaType::Double)
+        return value.toDouble();
+    return text_to_double(as_text(value)).value_or(0.0);
+}
+
+QString Settings::get_string(const QString& key) const
+{
+    return as_text(get(key));
+}
 
 bool Settings::sync()
 {
@@ -37,9 +277,57 @@ bool Settings::sync()
     return store_.status() == QSettings::NoError;
 }
 
-QList<ScreenConfig> Settings::screens() const { return {ScreenConfig{}}; }
-void Settings::set_screens(const QList<ScreenConfig>&) {}
-QList<RefTriple> Settings::history() const { return {}; }
-void Settings::set_history(const QList<RefTriple>&) {}
+QList<ScreenConfig> Settings::screens() const
+{
+    QList<ScreenConfig> result;
+    const QJsonDocument doc = QJsonDocument::fromJson(get_string(QStringLiteral("output/screens")).toUtf8());
+    if (doc.isArray()) {
+        const QJsonArray list = doc.array();
+        for (const QJsonValue& element : list) {
+            if (const std::optional<ScreenConfig> config = screen_config(element))
+                result.append(*config);
+        }
+    }
+    if (result.isEmpty()) {
+        ScreenConfig fallback;
+        fallback.screen = get_int(QStringLiteral("output/screen"));
+        result.append(fallback);
+    }
+    return result;
+}
+
+void Settings::set_screens(const QList<ScreenConfig>& list)
+{
+    QStringList entries;
+    for (const ScreenConfig& config : list) {
+        entries.append(QStringLiteral("{\"screen\": %1, \"mode\": %2, \"top\": %3}")
+                           .arg(QString::number(config.screen), json_string(config.mode),
+                                json_string(config.top)));
+    }
+    set(QStringLiteral("output/screens"),
+        QStringLiteral("[%1]").arg(entries.join(QStringLiteral(", "))));
+}
+
+QList<RefTriple> Settings::history() const
+{
+    const QVariant value = store_.value(HISTORY_KEY);
+    // Qt's INI reader gives a one-element list back as plain text.
+    const QStringList items = value.typeId() == QMetaType::QString ? QStringList{value.toString()}
+                                                                    : value.toStringList();
+    QList<RefTriple> result;
+    for (const QString& item : items) {
+        if (const std::optional<RefTriple> ref = ref_triple(item))
+            result.append(*ref);
+    }
+    return result;
+}
+
+void Settings::set_history(const QList<RefTriple>& list)
+{
+    QStringList items;
+    for (const RefTriple& ref : list)
+        items.append(QStringLiteral("%1,%2,%3").arg(ref.book).arg(ref.chapter).arg(ref.verse));
+    store_.setValue(HISTORY_KEY, items);
+}
 
 } // namespace versalume
