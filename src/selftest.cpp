@@ -1,10 +1,212 @@
-#include "app.h"
+// The installation check run by "--selftest": builds the control surface
+// without showing it, projects one verse through the ordinary path and prints
+// what it found.
+
 #include "selftest.h"
+
+#include "app.h"
+#include "library.h"
+#include "ndi_out.h"
+#include "output_window.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace versalume {
 
-int _selftest(Library&, Settings&)
+namespace {
+
+const int EXCERPT_LENGTH = 60;
+const int FEW_FONTS = 10;
+
+QString field(const char* label, const QString& value)
 {
+    return QString::fromUtf8(label) + value;
+}
+
+#ifdef Q_OS_WIN
+// The program is a windowed application: without this its report would go
+// nowhere when started from a command prompt. A redirected output (a file, a
+// pipe) already has a handle and is left alone.
+void attach_parent_console()
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out != nullptr && out != INVALID_HANDLE_VALUE)
+        return;
+    using AttachConsoleFn = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (kernel == nullptr)
+        return;
+    auto attach = reinterpret_cast<AttachConsoleFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "AttachConsole")));
+    if (attach == nullptr || !attach(ATTACH_PARENT_PROCESS))
+        return;
+    if (std::freopen("CONOUT$", "w", stdout) != nullptr)
+        SetConsoleOutputCP(CP_UTF8);
+}
+#else
+void attach_parent_console() {}
+#endif
+
+void print(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    // Flushed line by line, so a crash further on still leaves what was found.
+    std::fflush(stdout);
+}
+
+void print(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        print(line);
+}
+
+[[maybe_unused]] QList<SelftestScreen> qt_screens()
+{
+    QList<SelftestScreen> result;
+    for (const QScreen* screen : QGuiApplication::screens())
+        result.append({screen->name(), screen->geometry(), screen->devicePixelRatio()});
+    return result;
+}
+
+} // namespace
+
+QString selftest_pad(const QString& text, int width)
+{
+    const auto length = static_cast<int>(text.toUcs4().size());
+    return length >= width ? text : text + QString(width - length, QLatin1Char(' '));
+}
+
+QStringList selftest_head_lines(const QString& base_dir, const QString& db_path,
+                                const QString& icon_path, const QString& stats,
+                                const QList<Translation>& translations)
+{
+    QStringList lines{
+        "Versalume self-test",
+        field("  base folder   : ", base_dir),
+        field("  database      : ", db_path),
+        field("  icon          : ", icon_path.isEmpty() ? QStringLiteral("(none found)") : icon_path),
+        field("  index         : ", stats),
+    };
+    for (const Translation& t : translations)
+        lines.append(field("  translation   : ",
+                           QString("%1 %2 (%3)").arg(selftest_pad(t.code, 16), t.name, t.lang)));
+    return lines;
+}
+
+bool selftest_passed(const QString& reference, const QString& primary)
+{
+    return !primary.isEmpty() && reference.endsWith(QStringLiteral("3:16"));
+}
+
+QString selftest_excerpt(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("(empty)");
+    // Counted in code points, so a letter outside the BMP is never split.
+    const QList<uint> points = text.toUcs4().mid(0, EXCERPT_LENGTH);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size())
+        + QString::fromUtf8("…");
+}
+
+QStringList selftest_projection_lines(const QString& reference, const QString& primary,
+                                      const QString& secondary)
+{
+    QStringList lines{
+        field("  projected     : ", reference),
+        field("  top line      : ", selftest_excerpt(primary)),
+    };
+    if (!secondary.isEmpty())
+        lines.append(field("  bottom line   : ", selftest_excerpt(secondary)));
+    return lines;
+}
+
+QString selftest_window_line(QSize floor)
+{
+    return QString("  smallest window: %1 x %2").arg(floor.width()).arg(floor.height());
+}
+
+QStringList selftest_font_lines(int families)
+{
+    QStringList lines{QString("  fonts available: %1").arg(families)};
+    if (families < FEW_FONTS)
+        lines.append(QString::fromUtf8("     ! almost no fonts — text metrics will be wrong"));
+    return lines;
+}
+
+bool selftest_is_scaled(double ratio)
+{
+    return std::fabs(ratio - 1.0) >= 0.01;
+}
+
+QString selftest_scaling_note(double ratio)
+{
+    if (!selftest_is_scaled(ratio))
+        return QString();
+    // nearbyint follows the default rounding mode: halves go to the even number.
+    const auto percent = static_cast<long long>(std::nearbyint(ratio * 100.0));
+    return QString("  (Windows scaling %1%)").arg(percent);
+}
+
+QStringList selftest_screen_lines(const QList<SelftestScreen>& screens, QSize floor)
+{
+    QStringList lines{QString("  screens       : %1").arg(screens.size())};
+    QList<int> too_small;
+    QList<int> scaled;
+    for (int i = 0; i < screens.size(); ++i) {
+        const SelftestScreen& s = screens[i];
+        const QRect& g = s.geometry;
+        lines.append(QString("     %1. %2 %3x%4 at %5,%6%7")
+                         .arg(QString::number(i + 1), selftest_pad(s.name, 18),
+                              QString::number(g.width()), QString::number(g.height()),
+                              QString::number(g.x()), QString::number(g.y()),
+                              selftest_scaling_note(s.ratio)));
+        if (g.width() < floor.width() || g.height() < floor.height())
+            too_small.append(i + 1);
+        if (selftest_is_scaled(s.ratio))
+            scaled.append(i + 1);
+    }
+    if (screens.size() < 2)
+        lines.append(QString::fromUtf8("     ! only one screen — the projector output will share it"));
+    for (int n : too_small)
+        lines.append(QString("     ! screen %1 is smaller than the control window needs").arg(n));
+    for (int n : scaled)
+        lines.append(QString("     ! screen %1 uses display scaling, which makes every target "
+                             "bigger and the window's minimum larger with it")
+                         .arg(n));
+    return lines;
+}
+
+QString selftest_ndi_line(bool enabled, const QString& status)
+{
+    return field("  ndi           : ", enabled ? status : QStringLiteral("off (enable it in Settings)"));
+}
+
+QString selftest_result_line(bool passed)
+{
+    return field("  result        : ", passed ? QStringLiteral("OK") : QStringLiteral("FAILED"));
+}
+
+int _selftest(Library& library, Settings& settings)
+{
+    attach_parent_console();
+    print(selftest_head_lines(_base_dir(), _db_path(), _icon_path(), library.stats(),
+                              library.translations()));
+    // The projection check needs the control window, which is not built yet.
+    print(selftest_ndi_line(settings.get_bool("ndi/enabled"), QString()));
+    print(selftest_result_line(false));
     return 1;
 }
 

@@ -1,37 +1,60 @@
 #pragma once
 
-// The self-test report's wording, kept apart from the screens and windows it
-// describes so that every line can be checked without a display.
+// The self-test report's wording, kept apart from the windows and screens it
+// describes so that every line can be checked without a display. Each
+// function returns whole lines, without line breaks, in report order.
 
-#include <QString>
-#include <QStringList>
 #include <QList>
 #include <QRect>
 #include <QSize>
+#include <QString>
+#include <QStringList>
 
 namespace versalume {
 
+struct Translation;
+
+// What the report needs to know of one screen.
 struct SelftestScreen
 {
     QString name;
-    QRect geometry;
-    double ratio = 1.0;
+    QRect geometry;      // device-independent pixels
+    double ratio = 1.0;  // device pixel ratio
 };
 
-// "  translation   : %-16s %s (%s)"
-QString selftest_translation_line(const QString& code, const QString& name,
-                                  const QString& lang);
-// "  top line      : …" / "  bottom line   : …": 60 code points and "…".
-QString selftest_text_line(const QString& label, const QString& text);
-// The "…" excerpt alone: the first 60 code points followed by "…",
-// or "(empty)" for empty text.
+// Pads text with spaces to width code points; longer text is never cut.
+QString selftest_pad(const QString& text, int width);
+
+// The banner and the installation's facts, before any window is built.
+QStringList selftest_head_lines(const QString& base_dir, const QString& db_path,
+                                const QString& icon_path, const QString& stats,
+                                const QList<Translation>& translations);
+
+// The projection passed: a first line with text under a label ending "3:16".
+bool selftest_passed(const QString& reference, const QString& primary);
+
+// The first 60 code points followed by "…"; "(empty)" for empty text.
 QString selftest_excerpt(const QString& text);
-// "  (Windows scaling 150%)", or "" for a ratio within 0.01 of 1.0.
-QString selftest_scaling_note(double ratio);
-bool selftest_is_scaled(double ratio);
-// The screens' lines, from "  screens       : %d" through the warnings.
-QStringList selftest_screen_lines(const QList<SelftestScreen>& screens, QSize floor);
-// "  fonts available: %d" and, below 10 families, its warning.
+
+// "projected", "top line" and, when there is one, "bottom line".
+QStringList selftest_projection_lines(const QString& reference, const QString& primary,
+                                      const QString& secondary);
+
+QString selftest_window_line(QSize floor);
+
+// The font count and, below 10 families, its warning.
 QStringList selftest_font_lines(int families);
+
+// A ratio within 0.01 of 1.0 is unscaled.
+bool selftest_is_scaled(double ratio);
+// "  (Windows scaling 150%)", or "" when the screen is not scaled.
+QString selftest_scaling_note(double ratio);
+
+// The screen count, one line per screen and the warnings about them.
+QStringList selftest_screen_lines(const QList<SelftestScreen>& screens, QSize floor);
+
+QString selftest_ndi_line(bool enabled, const QString& status);
+
+QString selftest_result_line(bool passed);
 
 } // namespace versalume
