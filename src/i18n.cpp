@@ -2,12 +2,91 @@
 
 namespace versalume {
 
-const QHash<QString, StringTable> STRINGS = {};
+// The texts are exact, white space included: two spaces after "Caută:" and
+// before "(Esc)", three spaces around each middle dot.
+const QHash<QString, StringTable> STRINGS = {
+    {QStringLiteral("ro"), StringTable{
+        {QStringLiteral("book"), QStringLiteral(u"CARTE")},
+        {QStringLiteral("chapter"), QStringLiteral(u"CAPITOL")},
+        {QStringLiteral("verse"), QStringLiteral(u"VERSET")},
+        {QStringLiteral("layout_block"), QStringLiteral(u"Un singur bloc")},
+        {QStringLiteral("layout_columns"), QStringLiteral(u"Trei coloane")},
+        {QStringLiteral("search_hint"), QStringLiteral(u"Caută:  mat 3 16   ·   ps 23 1   ·   sau cuvinte din verset")},
+        {QStringLiteral("project"), QStringLiteral(u"PROIECTEAZĂ")},
+        {QStringLiteral("release"), QStringLiteral(u"ELIBEREAZĂ")},
+        {QStringLiteral("prev"), QStringLiteral(u"◀ Înapoi")},
+        {QStringLiteral("next"), QStringLiteral(u"Înainte ▶")},
+        {QStringLiteral("order_canonical"), QStringLiteral(u"Ordine biblică")},
+        {QStringLiteral("order_alpha"), QStringLiteral(u"Alfabetic")},
+        {QStringLiteral("ot"), QStringLiteral(u"VT")},
+        {QStringLiteral("nt"), QStringLiteral(u"NT")},
+        {QStringLiteral("all"), QStringLiteral(u"Toate")},
+        {QStringLiteral("ot_full"), QStringLiteral(u"VECHIUL TESTAMENT")},
+        {QStringLiteral("nt_full"), QStringLiteral(u"NOUL TESTAMENT")},
+        {QStringLiteral("ready"), QStringLiteral(u"PREGĂTIT")},
+        {QStringLiteral("live"), QStringLiteral(u"PE ECRAN")},
+        {QStringLiteral("nothing"), QStringLiteral(u"ecran liber")},
+        {QStringLiteral("release_tip"), QStringLiteral(u"Eliberează ecranul proiectorului  (Esc)")},
+        {QStringLiteral("screen"), QStringLiteral(u"Ecran")},
+        {QStringLiteral("free"), QStringLiteral(u"liber")},
+        {QStringLiteral("one_screen"), QStringLiteral(u"un singur ecran")},
+        {QStringLiteral("no_second"), QStringLiteral(u"— fără a doua linie —")},
+        {QStringLiteral("history"), QStringLiteral(u"Istoric")},
+        {QStringLiteral("settings"), QStringLiteral(u"Setări")},
+        {QStringLiteral("auto"), QStringLiteral(u"Auto")},
+        {QStringLiteral("no_results"), QStringLiteral(u"Niciun rezultat")},
+        {QStringLiteral("clamped"), QStringLiteral(u"Capitolul are doar %d versete")},
+        {QStringLiteral("output_on"), QStringLiteral(u"Ieșire: %s")},
+        {QStringLiteral("ndi_on"), QStringLiteral(u"NDI: %s")},
+        {QStringLiteral("ndi_off"), QStringLiteral(u"NDI oprit")},
+        {QStringLiteral("missing"), QStringLiteral(u"(lipsește în %s)")},
+    }},
+    {QStringLiteral("en"), StringTable{
+        {QStringLiteral("book"), QStringLiteral(u"BOOK")},
+        {QStringLiteral("chapter"), QStringLiteral(u"CHAPTER")},
+        {QStringLiteral("verse"), QStringLiteral(u"VERSE")},
+        {QStringLiteral("layout_block"), QStringLiteral(u"One block")},
+        {QStringLiteral("layout_columns"), QStringLiteral(u"Three columns")},
+        {QStringLiteral("search_hint"), QStringLiteral(u"Search:  mat 3 16   ·   ps 23 1   ·   or words from a verse")},
+        {QStringLiteral("project"), QStringLiteral(u"PROJECT")},
+        {QStringLiteral("release"), QStringLiteral(u"RELEASE")},
+        {QStringLiteral("prev"), QStringLiteral(u"◀ Prev")},
+        {QStringLiteral("next"), QStringLiteral(u"Next ▶")},
+        {QStringLiteral("order_canonical"), QStringLiteral(u"Bible order")},
+        {QStringLiteral("order_alpha"), QStringLiteral(u"Alphabetical")},
+        {QStringLiteral("ot"), QStringLiteral(u"OT")},
+        {QStringLiteral("nt"), QStringLiteral(u"NT")},
+        {QStringLiteral("all"), QStringLiteral(u"All")},
+        {QStringLiteral("ot_full"), QStringLiteral(u"OLD TESTAMENT")},
+        {QStringLiteral("nt_full"), QStringLiteral(u"NEW TESTAMENT")},
+        {QStringLiteral("ready"), QStringLiteral(u"READY")},
+        {QStringLiteral("live"), QStringLiteral(u"ON SCREEN")},
+        {QStringLiteral("nothing"), QStringLiteral(u"screen free")},
+        {QStringLiteral("release_tip"), QStringLiteral(u"Give the projector screen back  (Esc)")},
+        {QStringLiteral("screen"), QStringLiteral(u"Screen")},
+        {QStringLiteral("free"), QStringLiteral(u"free")},
+        {QStringLiteral("one_screen"), QStringLiteral(u"only one screen")},
+        {QStringLiteral("no_second"), QStringLiteral(u"— no second line —")},
+        {QStringLiteral("history"), QStringLiteral(u"History")},
+        {QStringLiteral("settings"), QStringLiteral(u"Settings")},
+        {QStringLiteral("auto"), QStringLiteral(u"Auto")},
+        {QStringLiteral("no_results"), QStringLiteral(u"No results")},
+        {QStringLiteral("clamped"), QStringLiteral(u"This chapter has only %d verses")},
+        {QStringLiteral("output_on"), QStringLiteral(u"Output: %s")},
+        {QStringLiteral("ndi_on"), QStringLiteral(u"NDI: %s")},
+        {QStringLiteral("ndi_off"), QStringLiteral(u"NDI off")},
+        {QStringLiteral("missing"), QStringLiteral(u"(missing in %s)")},
+    }},
+};
 
 QString tr(const QString& lang, const QString& key)
 {
-    Q_UNUSED(lang);
-    return key;
+    const bool known = lang == QLatin1String("ro") || lang == QLatin1String("en");
+    const StringTable& table = STRINGS[known ? lang : QStringLiteral("ro")];
+    const auto it = table.constFind(key);
+    if (it != table.constEnd())
+        return it.value();
+    return STRINGS[QStringLiteral("en")].value(key, key);
 }
 
 } // namespace versalume
