@@ -1,0 +1,188 @@
+#pragma once
+
+// The operator's main window: a touch control surface on which a book, a
+// chapter and a verse are picked (on grids or by typing) and then projected
+// onto every configured output screen and the NDI stream.
+
+#include "settings.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QScreen;
+
+namespace versalume {
+
+class BookGrid;
+class HistoryStrip;
+class Library;
+class NdiSender;
+class OutputWindow;
+class RangeGrid;
+class SegmentedControl;
+class SelectorBlock;
+class TranslationBar;
+class VerseReader;
+struct ParseResult;
+struct Slide;
+struct Translation;
+
+// What one popup row stands for: ("book", id, typed chapter, typed verse) or
+// ("verse", book, chapter, verse). Stored under Qt::UserRole as a QVariantList.
+struct PopupRecord {
+    QString kind;
+    int book = 0;
+    std::optional<int> chapter;
+    std::optional<int> verse;
+};
+
+class ControlWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // headless: built for the self-test; never put on a display and the
+    // outputs are never started on their own.
+    ControlWindow(Library& lib, Settings& settings, bool headless = false,
+                  QWidget* parent = nullptr);
+    ~ControlWindow() override;
+
+    // ---- state ----
+    const bool headless;
+    Library& lib;
+    Settings& settings;
+    QString lang_ui;
+    std::optional<int> sel_book, sel_chapter, sel_verse;   // the ready reference
+    std::optional<RefTriple> live;                         // what the screens show
+    bool _suppress_search = false;
+    QList<RefTriple> _history;                             // newest first
+
+    // ---- outputs ----
+    NdiSender* ndi = nullptr;                 // owned, lives as long as the window
+    QList<OutputWindow*> outputs;             // screen role, top-level, owned
+    OutputWindow* ndi_output = nullptr;       // NDI role, never shown, owned
+    OutputWindow* output() const;             // the first screen-role window
+    bool is_live() const;                     // any screen-role window visible
+
+    // ---- widgets ----
+    QLineEdit* search = nullptr;
+    SegmentedControl* order_toggle = nullptr;
+    QPushButton* settings_btn = nullptr;
+    BookGrid* book_grid = nullptr;
+    RangeGrid* chapter_grid = nullptr;
+    RangeGrid* verse_grid = nullptr;
+    VerseReader* reader = nullptr;
+    TranslationBar* translations = nullptr;
+    SelectorBlock* block = nullptr;           // block layout only
+    QList<QLabel*> column_headers;            // columns layout only: book, chapter, verse
+    QLabel* ready_label = nullptr;
+    QLabel* note_label = nullptr;
+    QLabel* live_label = nullptr;
+    QPushButton* prev_btn = nullptr;
+    QPushButton* project_btn = nullptr;
+    QPushButton* next_btn = nullptr;
+    QPushButton* release_btn = nullptr;
+    HistoryStrip* history_strip = nullptr;
+    QLabel* status = nullptr;
+    QListWidget* popup = nullptr;
+
+    // ---- the interface strings ----
+    QString _t(const QString& key) const;
+
+    // ---- selection ----
+    void select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
+                std::optional<int> verse = std::nullopt, bool from_search = false,
+                bool advance = true);
+    QString _book_lang() const;
+    QString _output_lang() const;
+    QList<Translation> _reader_choices() const;
+    Translation _reader_translation() const;
+
+    // ---- projection ----
+    void project();
+    void release();
+    void step(int delta);
+    void step_chapter(int delta);
+    QPair<QString, QString> _texts(int book, int chapter, int verse) const;
+    Slide _slide_for_screen(const ScreenConfig& config, int book, int chapter, int verse) const;
+    bool _push_live(bool claim = false);
+
+    // ---- output targets ----
+    ScreenConfig _ndi_config() const;
+    void _rebuild_outputs();
+    void _rebuild_ndi_output();
+    void _resolve_screens();
+    void _start_output();
+    void _set_status(const QString& text);
+
+    // ---- settings ----
+    void open_settings();
+
+    // ---- search box ----
+    void _sync_search_box();
+    void _on_search_edited(const QString& text);
+    void _on_search_return();
+    void _show_book_candidates(const QList<int>& candidates, std::optional<int> chapter,
+                               std::optional<int> verse);
+    void _show_text_results(const QString& query);
+    void _place_popup();
+    void _hide_popup();
+    void _on_popup_chosen(QListWidgetItem* item);
+
+    // ---- strip and history ----
+    void _update_strip(const QString& note = QString());
+    void _set_live_style(bool on);
+    void _push_history(const RefTriple& reference);
+    void _refresh_history();
+
+    // ---- look and language ----
+    void _apply_theme();
+    void _apply_ui_language();
+    void _refresh_books();
+    void _refresh_translations();
+    void _update_stage_labels();
+    void _advance_stage();
+
+    bool eventFilter(QObject* obj, QEvent* event) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void _build_ui();
+    QFrame* _column(const QString& title, QWidget* body, QLabel** header = nullptr);
+    struct Section {
+        QString title;
+        QWidget* widget;
+        int weight;
+        QLabel** header;
+    };
+    QFrame* _stacked_column(const QList<Section>& sections);
+    QFrame* _bare_column(QWidget* body);
+    void _install_shortcuts();
+    void _restore_geometry();
+
+    void _on_book_picked(int book_id);
+    void _on_chapter_picked(int chapter);
+    void _on_verse_picked(int verse);
+    void _on_verse_activated(int verse);
+    void _on_history_picked(int book, int chapter, int verse);
+    void _on_order_changed(const QString& key);
+    void _on_translations_changed(const QString& top, const QString& bottom);
+    void _load_reader();
+    void _focus_search();
+
+    std::optional<Translation> _primary() const;
+    std::optional<Translation> _secondary() const;
+    QString _read_error_note() const;
+};
+
+} // namespace versalume
