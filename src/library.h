@@ -17,6 +17,8 @@
 #include <tuple>
 #include <utility>
 
+struct sqlite3;
+
 namespace versalume {
 
 struct Book
@@ -163,6 +165,9 @@ public:
     int cached_chapters() const;
 
 private:
+    // The calling thread's connection, opened on its first use.
+    sqlite3* connection() const;
+
     struct Private;
     std::unique_ptr<Private> d_;
 
