@@ -5,11 +5,14 @@
 // as large as the panel can show at touch size. They answer only through
 // signals; their setters never emit them, so a selection never feeds back.
 
+#include "library.h"
+
 #include <QFrame>
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -27,9 +30,6 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace versalume {
-
-struct Book;
-struct Translation;
 
 // ---- Sizing shared by the grids (whole pixels or counts, never scaled) ----
 
@@ -86,8 +86,9 @@ public:
     QLabel* ordinal_label() const { return ordinal_; }
     QLabel* stem_label() const { return stem_; }
 
+    // The two-label layout's preferred size, so a wide stem widens its
+    // column instead of being clipped.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 private:
     QLabel* ordinal_;
@@ -203,6 +204,7 @@ signals:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -326,7 +328,7 @@ private:
     QList<VerseRow*> rows_;
     QHash<int, VerseRow*> row_by_number_;
     VerseRow* active_ = nullptr;
-    QWidget* header_ = nullptr;
+    QPointer<QWidget> header_;
     QHBoxLayout* title_row_;
     QScrollArea* scroll_;
     QWidget* host_;
