@@ -33,6 +33,7 @@ struct StartupPlan
     bool selftest = false;        // "--selftest" was given
     bool force_offscreen = false; // set QT_QPA_PLATFORM=offscreen before Qt starts
     QStringList qt_args;          // the arguments Qt receives, program name first
+    int removed = -1;             // index of the "--selftest" taken out, -1 for none
 };
 
 // Pure: args is the full argument list (program name first); env reads one
