@@ -1,23 +1,1065 @@
 #include "control_window.h"
 
+#include "i18n.h"
 #include "library.h"
 #include "ndi_out.h"
 #include "output_window.h"
+#include "settings_dialog.h"
+#include "theme.h"
+#include "widgets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace versalume {
+
+namespace {
+
+constexpr int WINDOW_W = 1600;
+constexpr int WINDOW_H = 950;
+constexpr int POPUP_BOOKS = 12;
+constexpr int POPUP_HITS = 25;
+constexpr int POPUP_ROWS = 8;
+constexpr int HIT_CHARS = 110;
+constexpr int HISTORY_CHIPS = 14;
+
+// The interface strings carry C-style placeholders ("%s", "%d"): fill the
+// first one, leaving any "%" inside the value alone.
+QString fill(const QString& format, const QString& value)
+{
+    QString out = format;
+    for (const QString& marker : {QStringLiteral("%s"), QStringLiteral("%d")}) {
+        const int at = out.indexOf(marker);
+        if (at >= 0)
+            return out.replace(at, marker.size(), value);
+    }
+    return out;
+}
+
+// The first n code points of text, and "…" when anything was cut.
+QString cut(const QString& text, int n)
+{
+    const QList<uint> points = text.toUcs4();
+    if (points.size() <= n)
+        return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), n)
+        + QChar(0x2026);
+}
+
+bool has_letter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
+
+QVariant record_data(const PopupRecord& r)
+{
+    const auto opt = [](std::optional<int> v) { return v ? QVariant(*v) : QVariant(); };
+    return QVariantList{r.kind, r.book, opt(r.chapter), opt(r.verse)};
+}
+
+std::optional<PopupRecord> record_of(const QListWidgetItem* item)
+{
+    if (!item)
+        return std::nullopt;
+    const QVariantList list = item->data(Qt::UserRole).toList();
+    if (list.size() != 4)
+        return std::nullopt;
+    const auto opt = [](const QVariant& v) { return v.isValid() ? std::optional<int>(v.toInt()) : std::nullopt; };
+    return PopupRecord{list[0].toString(), list[1].toInt(), opt(list[2]), opt(list[3])};
+}
+
+QFrame* panel(int margin, int spacing, QVBoxLayout** layout)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("panel"));
+    *layout = new QVBoxLayout(frame);
+    (*layout)->setContentsMargins(margin, margin, margin, margin);
+    (*layout)->setSpacing(spacing);
+    return frame;
+}
+
+QLabel* header_label(const QString& title)
+{
+    auto* label = new QLabel(title);
+    label->setObjectName(QStringLiteral("columnHeader"));
+    return label;
+}
+
+QPushButton* bar_button(const QString& text, const char* name)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void repolish(QWidget* w)
+{
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction, layout, keys, language, geometry, close
 
 ControlWindow::ControlWindow(Library& lib_, Settings& settings_, bool headless_, QWidget* parent)
     : QMainWindow(parent), headless(headless_), lib(lib_), settings(settings_)
 {
+    // Before anything below can show the window (the geometry restore does).
     if (headless)
         setAttribute(Qt::WA_DontShowOnScreen);
+    lang_ui = settings.get_string(QStringLiteral("lang/ui"));
+    if (lang_ui.isEmpty())
+        lang_ui = QStringLiteral("ro");
+    _history = settings.history();
+    ndi = new NdiSender(settings, this);
+    _rebuild_outputs();
     setWindowTitle(QStringLiteral("Versalume"));
+    _apply_theme();
+    _build_ui();
+    _install_shortcuts();
+    _refresh_books();
+    search->setFocus();
+    // Runs once the window is shown and has a native window, so the
+    // automatic outputs can avoid the control window's own screen.
+    if (!headless)
+        QTimer::singleShot(0, this, &ControlWindow::_start_output);
 }
 
-ControlWindow::~ControlWindow() = default;
+ControlWindow::~ControlWindow()
+{
+    // The output windows are top-level windows without a parent.
+    qDeleteAll(outputs);
+    outputs.clear();
+    delete ndi_output;
+}
+
+QString ControlWindow::_t(const QString& key) const
+{
+    return versalume::tr(lang_ui, key);
+}
+
+void ControlWindow::_apply_theme()
+{
+    QString theme = settings.get_string(QStringLiteral("ui/theme"));
+    if (theme.isEmpty())
+        theme = QStringLiteral("dark");
+    setStyleSheet(stylesheet(settings.get_double(QStringLiteral("ui/touch_scale")), theme));
+}
+
+void ControlWindow::_build_ui()
+{
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* root = new QVBoxLayout(central);
+    root->setContentsMargins(10, 10, 10, 8);
+    root->setSpacing(8);
+
+    // Top row: search box, book order, settings.
+    auto* top = new QHBoxLayout;
+    top->setSpacing(10);
+    search = new QLineEdit;
+    search->setObjectName(QStringLiteral("searchBox"));
+    search->setPlaceholderText(_t(QStringLiteral("search_hint")));
+    search->setClearButtonEnabled(true);
+    connect(search, &QLineEdit::textEdited, this, &ControlWindow::_on_search_edited);
+    connect(search, &QLineEdit::returnPressed, this, &ControlWindow::_on_search_return);
+    search->installEventFilter(this);
+    top->addWidget(search, 1);
+    order_toggle = new SegmentedControl({{QStringLiteral("canonical"), _t(QStringLiteral("order_canonical"))},
+                                         {QStringLiteral("alpha"), _t(QStringLiteral("order_alpha"))}},
+                                        settings.get_string(QStringLiteral("ui/book_order")));
+    connect(order_toggle, &SegmentedControl::changed, this, &ControlWindow::_on_order_changed);
+    top->addWidget(order_toggle);
+    settings_btn = bar_button(QStringLiteral("⚙"), "segButton");
+    settings_btn->setToolTip(_t(QStringLiteral("settings")) + QStringLiteral("  (F1)"));
+    connect(settings_btn, &QPushButton::clicked, this, &ControlWindow::open_settings);
+    top->addWidget(settings_btn);
+    root->addLayout(top);
+
+    // Selection row: the touch widgets, in one block or in three columns.
+    const double scale = settings.get_double(QStringLiteral("ui/touch_scale"));
+    book_grid = new BookGrid(scale);
+    connect(book_grid, &BookGrid::selected, this, &ControlWindow::_on_book_picked);
+    chapter_grid = new RangeGrid(scale);
+    connect(chapter_grid, &RangeGrid::selected, this, &ControlWindow::_on_chapter_picked);
+    verse_grid = new RangeGrid(scale);
+    connect(verse_grid, &RangeGrid::selected, this, &ControlWindow::_on_verse_picked);
+    connect(verse_grid, &RangeGrid::activated, this, &ControlWindow::_on_verse_activated);
+    reader = new VerseReader(scale);
+    connect(reader, &VerseReader::selected, this, &ControlWindow::_on_verse_picked);
+    connect(reader, &VerseReader::activated, this, &ControlWindow::_on_verse_activated);
+    connect(reader, &VerseReader::stepped, this, &ControlWindow::step);
+    translations = new TranslationBar;
+    connect(translations, &TranslationBar::changed, this, &ControlWindow::_on_translations_changed);
+    reader->set_header_widget(translations);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    if (settings.get_string(QStringLiteral("ui/layout")) == QLatin1String("block")) {
+        block = new SelectorBlock({{QStringLiteral("book"), _t(QStringLiteral("book"))},
+                                   {QStringLiteral("chapter"), _t(QStringLiteral("chapter"))},
+                                   {QStringLiteral("verse"), _t(QStringLiteral("verse"))}},
+                                  {book_grid, chapter_grid, verse_grid});
+        row->addWidget(_bare_column(block), 5);
+        row->addWidget(_bare_column(reader), 6);
+    } else {
+        QLabel* headers[3] = {};
+        row->addWidget(_column(_t(QStringLiteral("book")), book_grid, &headers[0]), 10);
+        row->addWidget(_stacked_column({{_t(QStringLiteral("chapter")), chapter_grid, 2, &headers[1]},
+                                        {_t(QStringLiteral("verse")), verse_grid, 3, &headers[2]}}),
+                       6);
+        row->addWidget(_bare_column(reader), 9);
+        column_headers = {headers[0], headers[1], headers[2]};
+    }
+    root->addLayout(row, 1);
+
+    // Status strip: what is ready, a note, what is on screen.
+    auto* strip = new QHBoxLayout;
+    strip->setContentsMargins(4, 0, 4, 0);
+    strip->setSpacing(16);
+    ready_label = new QLabel(QStringLiteral("—"));
+    ready_label->setObjectName(QStringLiteral("readyLabel"));
+    note_label = new QLabel;
+    note_label->setObjectName(QStringLiteral("statusLabel"));
+    live_label = new QLabel;
+    live_label->setObjectName(QStringLiteral("liveLabel"));
+    live_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    strip->addWidget(ready_label, 0);
+    strip->addWidget(note_label, 1);
+    strip->addWidget(live_label, 0);
+    root->addLayout(strip);
+
+    // Button bar.
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    prev_btn = bar_button(_t(QStringLiteral("prev")), "navButton");
+    connect(prev_btn, &QPushButton::clicked, this, [this] { step(-1); });
+    project_btn = bar_button(_t(QStringLiteral("project")), "projectButton");
+    connect(project_btn, &QPushButton::clicked, this, &ControlWindow::project);
+    next_btn = bar_button(_t(QStringLiteral("next")), "navButton");
+    connect(next_btn, &QPushButton::clicked, this, [this] { step(1); });
+    release_btn = bar_button(_t(QStringLiteral("release")), "releaseButton");
+    release_btn->setToolTip(_t(QStringLiteral("release_tip")));
+    connect(release_btn, &QPushButton::clicked, this, &ControlWindow::release);
+    buttons->addWidget(prev_btn);
+    buttons->addWidget(project_btn, 1);
+    buttons->addWidget(next_btn);
+    buttons->addWidget(release_btn);
+    root->addLayout(buttons);
+
+    // Foot: history chips and the output status.
+    auto* foot = new QHBoxLayout;
+    foot->setSpacing(12);
+    history_strip = new HistoryStrip;
+    connect(history_strip, &HistoryStrip::picked, this, &ControlWindow::_on_history_picked);
+    status = new QLabel;
+    status->setObjectName(QStringLiteral("statusLabel"));
+    status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    foot->addWidget(history_strip, 1);
+    foot->addWidget(status, 0);
+    root->addLayout(foot);
+
+    // The popup floats over the central widget, in no layout.
+    popup = new QListWidget(central);
+    popup->setObjectName(QStringLiteral("popupList"));
+    popup->setFocusPolicy(Qt::NoFocus);
+    popup->hide();
+    connect(popup, &QListWidget::itemActivated, this, &ControlWindow::_on_popup_chosen);
+    connect(popup, &QListWidget::itemClicked, this, &ControlWindow::_on_popup_chosen);
+
+    _refresh_translations();
+    _refresh_history();
+    _update_stage_labels();
+    _update_strip();
+    resize(WINDOW_W, WINDOW_H);
+    _restore_geometry();
+}
+
+QFrame* ControlWindow::_column(const QString& title, QWidget* body, QLabel** header)
+{
+    QVBoxLayout* layout = nullptr;
+    QFrame* frame = panel(6, 2, &layout);
+    QLabel* label = header_label(title);
+    layout->addWidget(label);
+    layout->addWidget(body, 1);
+    if (header)
+        *header = label;
+    return frame;
+}
+
+QFrame* ControlWindow::_stacked_column(const QList<Section>& sections)
+{
+    QVBoxLayout* layout = nullptr;
+    QFrame* frame = panel(6, 4, &layout);
+    for (int i = 0; i < sections.size(); ++i) {
+        const Section& s = sections[i];
+        if (i > 0)
+            layout->addSpacing(4);
+        QLabel* label = header_label(s.title);
+        layout->addWidget(label);
+        layout->addWidget(s.widget, s.weight);
+        if (s.header)
+            *s.header = label;
+    }
+    return frame;
+}
+
+QFrame* ControlWindow::_bare_column(QWidget* body)
+{
+    QVBoxLayout* layout = nullptr;
+    QFrame* frame = panel(4, 0, &layout);
+    layout->addWidget(body, 1);
+    return frame;
+}
+
+void ControlWindow::_install_shortcuts()
+{
+    // Application-wide, so they also work while an output window is active.
+    const auto add = [this](const char* sequence, auto slot) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(sequence)), this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    add("Ctrl+B", [this] { release(); });
+    add("F1", [this] { open_settings(); });
+    add("F5", [this] { _start_output(); });
+    add("PgDown", [this] { step_chapter(1); });
+    add("PgUp", [this] { step_chapter(-1); });
+    add("Ctrl+L", [this] {
+        search->setFocus();
+        search->selectAll();
+    });
+}
+
+bool ControlWindow::eventFilter(QObject* obj, QEvent* event)
+{
+    if (obj != search || event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(obj, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool rows = !popup->isHidden() && popup->count() > 0;
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        const int delta = key == Qt::Key_Down ? 1 : -1;
+        if (rows)
+            popup->setCurrentRow(std::clamp(popup->currentRow() + delta, 0, popup->count() - 1));
+        else
+            step(delta);
+        return true;
+    }
+    case Qt::Key_Escape:
+        if (is_live())
+            release();
+        else if (!popup->isHidden())
+            _hide_popup();
+        else
+            search->clear();
+        return true;
+    default:
+        return QMainWindow::eventFilter(obj, event);
+    }
+}
+
+void ControlWindow::_apply_ui_language()
+{
+    lang_ui = settings.get_string(QStringLiteral("lang/ui"));
+    if (lang_ui.isEmpty())
+        lang_ui = QStringLiteral("ro");
+    search->setPlaceholderText(_t(QStringLiteral("search_hint")));
+    settings_btn->setToolTip(_t(QStringLiteral("settings")) + QStringLiteral("  (F1)"));
+    order_toggle->set_options({{QStringLiteral("canonical"), _t(QStringLiteral("order_canonical"))},
+                               {QStringLiteral("alpha"), _t(QStringLiteral("order_alpha"))}},
+                              order_toggle->current());
+    const QStringList stages = {QStringLiteral("book"), QStringLiteral("chapter"), QStringLiteral("verse")};
+    if (block) {
+        StageList titles;
+        for (const QString& key : stages)
+            titles.append({key, _t(key)});
+        block->tabs->set_titles(titles);
+    }
+    for (int i = 0; i < column_headers.size() && i < stages.size(); ++i)
+        column_headers[i]->setText(_t(stages[i]));
+    prev_btn->setText(_t(QStringLiteral("prev")));
+    project_btn->setText(_t(QStringLiteral("project")));
+    next_btn->setText(_t(QStringLiteral("next")));
+    release_btn->setText(_t(QStringLiteral("release")));
+    release_btn->setToolTip(_t(QStringLiteral("release_tip")));
+    _refresh_books();
+    _update_stage_labels();
+    _update_strip();
+}
+
+void ControlWindow::_restore_geometry()
+{
+    const QStringList parts = settings.get_string(QStringLiteral("ui/geometry")).split(QLatin1Char(','));
+    int v[4] = {};
+    bool ok = parts.size() == 4;
+    for (int i = 0; ok && i < 4; ++i)
+        v[i] = parts[i].trimmed().toInt(&ok);
+    const QRect saved(v[0], v[1], v[2], v[3]);
+    // A window saved on a monitor that is gone would open out of reach.
+    const auto screens = QGuiApplication::screens();
+    const bool reachable = screens.isEmpty()
+        || std::any_of(screens.begin(), screens.end(),
+                       [&](QScreen* s) { return s->availableGeometry().intersects(saved); });
+    if (!ok || !reachable) {
+        showMaximized();
+        return;
+    }
+    setGeometry(saved);
+    if (settings.get_bool(QStringLiteral("ui/maximised")))
+        showMaximized();
+}
+
+void ControlWindow::closeEvent(QCloseEvent* event)
+{
+    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+    settings.set(QStringLiteral("ui/geometry"),
+                 QString::asprintf("%d,%d,%d,%d", g.x(), g.y(), g.width(), g.height()));
+    settings.set(QStringLiteral("ui/maximised"), isMaximized());
+    settings.sync();
+    ndi->stop();
+    for (OutputWindow* w : std::as_const(outputs)) {
+        w->release();
+        w->close();
+    }
+    if (ndi_output)
+        ndi_output->close();
+    event->accept();
+}
+
+void ControlWindow::_focus_search()
+{
+    search->setFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Selection and stages
+
+QString ControlWindow::_book_lang() const
+{
+    return lang_ui == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ro");
+}
+
+std::optional<Translation> ControlWindow::_primary() const
+{
+    // What the translation bar shows on top is what is projected: a code that
+    // names no translation means the library's first one.
+    if (auto t = lib.translation_by_code(settings.get_string(QStringLiteral("lang/primary"))))
+        return t;
+    if (!lib.translations().isEmpty())
+        return lib.translations().first();
+    return std::nullopt;
+}
+
+std::optional<Translation> ControlWindow::_secondary() const
+{
+    if (!settings.get_bool(QStringLiteral("lang/show_secondary")))
+        return std::nullopt;
+    const auto second = lib.translation_by_code(settings.get_string(QStringLiteral("lang/secondary")));
+    const auto first = _primary();
+    if (!second || (first && first->id == second->id))
+        return std::nullopt;
+    return second;
+}
+
+QString ControlWindow::_output_lang() const
+{
+    const auto t = _primary();
+    return t ? t->lang : QStringLiteral("ro");
+}
+
+QList<Translation> ControlWindow::_reader_choices() const
+{
+    QList<Translation> out;
+    const auto add = [&](const QString& code) {
+        const auto t = lib.translation_by_code(code);
+        if (t && !out.contains(*t))
+            out.append(*t);
+    };
+    add(settings.get_string(QStringLiteral("lang/primary")));
+    if (settings.get_bool(QStringLiteral("lang/show_secondary")))
+        add(settings.get_string(QStringLiteral("lang/secondary")));
+    if (out.isEmpty() && !lib.translations().isEmpty())
+        out.append(lib.translations().first());
+    return out;
+}
+
+Translation ControlWindow::_reader_translation() const
+{
+    const QList<Translation> choices = _reader_choices();
+    const QString wanted = settings.get_string(QStringLiteral("ui/reader_lang"));
+    for (const Translation& t : choices) {
+        if (!wanted.isEmpty() && t.code == wanted)
+            return t;
+    }
+    return choices.value(0);
+}
+
+QString ControlWindow::_read_error_note() const
+{
+    return lang_ui == QLatin1String("en")
+        ? QStringLiteral("The verse text could not be read from the database")
+        : QStringLiteral("Textul versetului nu a putut fi citit din baza de date");
+}
+
+void ControlWindow::select(std::optional<int> book, std::optional<int> chapter,
+                           std::optional<int> verse, bool from_search, bool advance)
+{
+    _select(book, chapter, verse, from_search, advance);
+}
+
+bool ControlWindow::_select(std::optional<int> book, std::optional<int> chapter,
+                            std::optional<int> verse, bool from_search, bool advance)
+{
+    QString note;
+    // Work out the new ready reference first and read the reader's chapter;
+    // only when that read succeeds does anything change, so a database
+    // failure keeps the last good selection on every widget.
+    std::optional<int> b = sel_book, c = sel_chapter, v = sel_verse;
+    if (book && book != b) {
+        b = book;
+        c.reset();
+        v.reset();
+    }
+    if (!b) {
+        _update_strip();
+        return true;
+    }
+    const int chapters = lib.chapter_count(*b);
+    const std::optional<int> grid_chapter = c;
+    if (chapter) {
+        c = std::max(1, std::min(*chapter, chapters));
+        v.reset();
+    }
+    int v_max = 0;
+    const std::optional<int> grid_verse = v;
+    Chapter text;
+    if (c) {
+        v_max = lib.verse_count(*b, *c);
+        lib.prefetch(*b, *c);
+        if (verse) {
+            if (*verse > v_max)
+                note = fill(_t(QStringLiteral("clamped")), QString::number(v_max));
+            v = std::max(1, std::min(*verse, v_max));
+        }
+        try {
+            text = lib.get_chapter(_reader_translation().id, *b, *c);
+        } catch (const DatabaseError&) {
+            _update_strip(_read_error_note());
+            return false;
+        }
+    }
+
+    sel_book = b;
+    book_grid->set_current(sel_book);
+    chapter_grid->set_count(chapters, grid_chapter);
+    sel_chapter = c;
+    sel_verse = v;
+    if (sel_chapter) {
+        verse_grid->set_count(v_max, grid_verse);
+        reader->set_chapter(QStringLiteral("%1 %2").arg(lib.book_name(*sel_book, _book_lang())).arg(*sel_chapter),
+                            text, sel_verse);
+    } else {
+        verse_grid->set_count(0);
+        reader->set_chapter(QString(), {}, std::nullopt);
+    }
+    chapter_grid->set_current(sel_chapter);
+    verse_grid->set_current(sel_verse);
+    _update_stage_labels();
+    if (advance)
+        _advance_stage();
+    if (!from_search)
+        _sync_search_box();
+    _update_strip(note);
+    if (settings.get_bool(QStringLiteral("ui/auto_project")) && sel_verse)
+        project();
+    return true;
+}
+
+void ControlWindow::_load_reader()
+{
+    if (!sel_book || !sel_chapter)
+        return;
+    try {
+        const Chapter text = lib.get_chapter(_reader_translation().id, *sel_book, *sel_chapter);
+        reader->set_chapter(QStringLiteral("%1 %2").arg(lib.book_name(*sel_book, _book_lang())).arg(*sel_chapter),
+                            text, sel_verse);
+    } catch (const DatabaseError&) {
+        _update_strip(_read_error_note());
+    }
+}
+
+void ControlWindow::_on_book_picked(int book_id)
+{
+    select(book_id);
+    _focus_search();
+}
+
+void ControlWindow::_on_chapter_picked(int chapter)
+{
+    select(sel_book, chapter);
+    _focus_search();
+}
+
+void ControlWindow::_on_verse_picked(int verse)
+{
+    select(sel_book, sel_chapter, verse);
+    _focus_search();
+}
+
+void ControlWindow::_on_verse_activated(int verse)
+{
+    if (sel_book && sel_chapter) {
+        select(sel_book, sel_chapter, verse);
+        project();
+    }
+    _focus_search();
+}
+
+void ControlWindow::_on_history_picked(int book, int chapter, int verse)
+{
+    select(book, chapter, verse);
+    project();
+    _focus_search();
+}
+
+void ControlWindow::_advance_stage()
+{
+    if (!block)
+        return;
+    block->show_stage(!sel_book ? QStringLiteral("book")
+                      : !sel_chapter ? QStringLiteral("chapter")
+                                     : QStringLiteral("verse"));
+}
+
+void ControlWindow::_update_stage_labels()
+{
+    if (!block)
+        return;
+    const auto number = [](std::optional<int> n) { return n ? QString::number(*n) : QString(); };
+    StageTabs* tabs = block->tabs;
+    tabs->set_value(QStringLiteral("book"), sel_book ? lib.book_name(*sel_book, _book_lang()) : QString());
+    tabs->set_value(QStringLiteral("chapter"), number(sel_chapter));
+    tabs->set_value(QStringLiteral("verse"), number(sel_verse));
+    tabs->set_reachable(QStringLiteral("chapter"), sel_book.has_value());
+    tabs->set_reachable(QStringLiteral("verse"), sel_chapter.has_value());
+}
+
+void ControlWindow::_refresh_books()
+{
+    const QString order = order_toggle->current();
+    const QString lang = _book_lang();
+    book_grid->set_header_texts(_t(QStringLiteral("ot_full")), _t(QStringLiteral("nt_full")));
+    book_grid->populate(lib.books_sorted(order, lang), lang, order);
+    book_grid->set_current(sel_book);
+}
+
+void ControlWindow::_on_order_changed(const QString& key)
+{
+    settings.set(QStringLiteral("ui/book_order"), key);
+    _refresh_books();
+    _focus_search();
+}
+
+void ControlWindow::_refresh_translations()
+{
+    const bool second = settings.get_bool(QStringLiteral("lang/show_secondary"));
+    translations->set_translations(lib.translations(), settings.get_string(QStringLiteral("lang/primary")),
+                                   second ? settings.get_string(QStringLiteral("lang/secondary")) : QString(),
+                                   _t(QStringLiteral("no_second")));
+}
+
+void ControlWindow::_on_translations_changed(const QString& top, const QString& bottom)
+{
+    if (top.isEmpty())
+        return;
+    settings.set(QStringLiteral("lang/primary"), top);
+    settings.set(QStringLiteral("lang/show_secondary"), !bottom.isEmpty());
+    if (!bottom.isEmpty())
+        settings.set(QStringLiteral("lang/secondary"), bottom);
+    _refresh_books();
+    _refresh_history();
+    if (sel_book && sel_chapter)
+        _load_reader();
+    QString note;
+    if (live && is_live() && !_push_live())
+        note = _read_error_note();
+    _update_stage_labels();
+    _update_strip(note);
+    _focus_search();
+}
+
+// ---------------------------------------------------------------------------
+// Search box and popup
+
+void ControlWindow::_sync_search_box()
+{
+    if (!sel_book)
+        return;
+    QString text = lib.book_name(*sel_book, _book_lang());
+    if (sel_chapter) {
+        text += QLatin1Char(' ') + QString::number(*sel_chapter);
+        if (sel_verse)
+            text += QLatin1Char(':') + QString::number(*sel_verse);
+    }
+    _suppress_search = true;
+    search->setText(text);
+    _suppress_search = false;
+}
+
+void ControlWindow::_on_search_edited(const QString& text)
+{
+    if (_suppress_search)
+        return;
+    const QString query = text.trimmed();
+    if (query.isEmpty()) {
+        _hide_popup();
+        return;
+    }
+    const ParseResult parsed = lib.parse(query);
+    if (parsed.candidates.size() == 1) {
+        _hide_popup();
+        select(parsed.candidates.first(), parsed.chapter, parsed.verse, true);
+    } else if (parsed.candidates.size() > 1) {
+        _show_book_candidates(parsed.candidates, parsed.chapter, parsed.verse);
+    } else if (query.toUcs4().size() >= 3 && has_letter(query)) {
+        _show_text_results(query);
+    } else {
+        _hide_popup();
+    }
+}
+
+void ControlWindow::_on_search_return()
+{
+    if (!popup->isHidden() && popup->count() > 0) {
+        QListWidgetItem* item = popup->currentItem();
+        _on_popup_chosen(item ? item : popup->item(0));
+        return;
+    }
+    const ParseResult parsed = lib.parse(search->text());
+    if (!parsed.candidates.isEmpty()) {
+        const int chapter = parsed.chapter ? *parsed.chapter : sel_chapter.value_or(1);
+        select(parsed.candidates.first(), chapter, parsed.verse.value_or(1), true);
+    }
+    if (sel_chapter && !sel_verse)
+        select(sel_book, sel_chapter, 1, true);
+    project();
+}
+
+void ControlWindow::_show_book_candidates(const QList<int>& candidates, std::optional<int> chapter,
+                                          std::optional<int> verse)
+{
+    popup->clear();
+    const QString lang = _book_lang();
+    const QString unit = lang == QLatin1String("ro") ? QStringLiteral("cap.") : QStringLiteral("ch.");
+    for (int i = 0; i < candidates.size() && i < POPUP_BOOKS; ++i) {
+        const int id = candidates[i];
+        auto* item = new QListWidgetItem(QStringLiteral("%1   ·   %2 %3")
+                                             .arg(lib.book_name(id, lang))
+                                             .arg(lib.chapter_count(id))
+                                             .arg(unit),
+                                         popup);
+        item->setData(Qt::UserRole, record_data({QStringLiteral("book"), id, chapter, verse}));
+    }
+    popup->setCurrentRow(0);
+    _place_popup();
+}
+
+void ControlWindow::_show_text_results(const QString& query)
+{
+    const auto primary = lib.translation_by_code(settings.get_string(QStringLiteral("lang/primary")));
+    const QList<SearchHit> hits = lib.search_text(query, primary ? primary->id : 1, POPUP_HITS);
+    popup->clear();
+    if (hits.isEmpty()) {
+        auto* item = new QListWidgetItem(_t(QStringLiteral("no_results")), popup);
+        item->setFlags(Qt::NoItemFlags);
+    } else {
+        const QString lang = _book_lang();
+        for (const SearchHit& hit : hits) {
+            const VerseRef& r = hit.first;
+            auto* item = new QListWidgetItem(
+                QStringLiteral("%1  —  %2")
+                    .arg(lib.reference_label(r.book_id, r.chapter, r.verse, lang), cut(hit.second, HIT_CHARS)),
+                popup);
+            item->setData(Qt::UserRole, record_data({QStringLiteral("verse"), r.book_id, r.chapter, r.verse}));
+        }
+        popup->setCurrentRow(0);
+    }
+    _place_popup();
+}
+
+void ControlWindow::_place_popup()
+{
+    const QPoint anchor = search->mapTo(centralWidget(), QPoint(0, search->height() - 1));
+    const int row_h = popup->sizeHintForRow(0);
+    const int rows = std::min(POPUP_ROWS, std::max(1, popup->count()));
+    const int height = std::min(360, std::max(60, row_h * rows + 16));
+    popup->setGeometry(anchor.x(), anchor.y() + 4, search->width(), height);
+    popup->show();
+    popup->raise();
+}
+
+void ControlWindow::_hide_popup()
+{
+    popup->hide();
+}
+
+void ControlWindow::_on_popup_chosen(QListWidgetItem* item)
+{
+    const auto record = record_of(item);
+    if (!record)
+        return;
+    _hide_popup();
+    select(record->book, record->chapter, record->verse);
+    search->setFocus();
+    search->selectAll();
+}
+
+// ---------------------------------------------------------------------------
+// Projection, status strip and history
+
+QPair<QString, QString> ControlWindow::_texts(int book, int chapter, int verse) const
+{
+    // get_verse reads through the chapter cache; a database failure reaches
+    // the caller, which then leaves the screens as they are.
+    const auto text_in = [&](const std::optional<Translation>& t) {
+        return t ? lib.get_verse(t->id, book, chapter, verse).value_or(QString()) : QString();
+    };
+    return {text_in(_primary()), text_in(_secondary())};
+}
+
+Slide ControlWindow::_slide_for_screen(const ScreenConfig& config, int book, int chapter, int verse) const
+{
+    const auto [first_text, second_text] = _texts(book, chapter, verse);
+    const auto s = [this](const char* key) { return settings.get_string(QString::fromLatin1(key)); };
+    const auto b = [this](const char* key) { return settings.get_bool(QString::fromLatin1(key)); };
+    const auto d = [this](const char* key) { return settings.get_double(QString::fromLatin1(key)); };
+    const double w = d("primary/weight_pct");
+
+    Line first;
+    first.text = first_text;
+    first.color = s("primary/color");
+    first.background = s("primary/bg_color");
+    first.font = s("primary/font");
+    first.bold = b("primary/bold");
+    first.max_pct = d("primary/max_pct");
+    first.weight = w;
+    first.slot = QStringLiteral("first");
+
+    Line second;
+    second.text = second_text;
+    second.color = s("secondary/color");
+    second.background = s("secondary/bg_color");
+    second.font = b("type/same_font") ? s("primary/font") : s("secondary/font");
+    second.bold = b("secondary/bold");
+    second.max_pct = d("secondary/max_pct");
+    second.weight = std::max(10.0, 100.0 - w);
+    second.slot = QStringLiteral("second");
+
+    QList<Line> chosen;
+    if (config.mode == QLatin1String("first"))
+        chosen = {first};
+    else if (config.mode == QLatin1String("second"))
+        chosen = {second.text.isEmpty() ? first : second};
+    else if (config.top == QLatin1String("second"))
+        chosen = {second, first};
+    else
+        chosen = {first, second};
+
+    Slide slide;
+    slide.reference = lib.reference_label(book, chapter, verse, _output_lang());
+    for (const Line& line : chosen) {
+        if (!line.text.isEmpty())
+            slide.lines.append(line);
+    }
+    return slide;
+}
+
+bool ControlWindow::_push_live(bool claim)
+{
+    if (!live)
+        return true;
+    const bool ndi_on = settings.get_bool(QStringLiteral("ndi/enabled"));
+    // Every slide is built before any window changes: a failed read leaves
+    // all screens exactly as they were.
+    QList<Slide> slides;
+    Slide ndi_slide;
+    try {
+        for (OutputWindow* w : std::as_const(outputs))
+            slides.append(_slide_for_screen(w->config, live->book, live->chapter, live->verse));
+        if (ndi_on)
+            ndi_slide = _slide_for_screen(_ndi_config(), live->book, live->chapter, live->verse);
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    if (claim && !is_live())
+        _resolve_screens();
+    for (int i = 0; i < outputs.size(); ++i) {
+        OutputWindow* w = outputs[i];
+        w->show_slide(slides[i]);
+        if (claim && !w->is_live())
+            w->claim();
+    }
+    // The NDI window is never shown, so it is never painted: render it here,
+    // which hands the frame to the sender.
+    if (ndi_on && ndi_output) {
+        ndi_output->show_slide(ndi_slide);
+        ndi_output->frame();
+    }
+    return true;
+}
+
+void ControlWindow::project()
+{
+    if (!sel_book || !sel_chapter)
+        return;
+    if (!sel_verse) {
+        select(sel_book, sel_chapter, 1);
+        if (!sel_verse)
+            return;
+    }
+    const bool was_on = is_live();
+    const bool ndi_on = settings.get_bool(QStringLiteral("ndi/enabled"));
+    const std::optional<RefTriple> previous = live;
+    live = RefTriple{*sel_book, *sel_chapter, *sel_verse};
+    if (!was_on && ndi_on)
+        ndi->restart();
+    if (!_push_live(true)) {
+        live = previous;
+        if (!was_on && ndi_on)
+            ndi->stop();
+        _update_strip(_read_error_note());
+        return;
+    }
+    if (!was_on) {
+        activateWindow();
+        raise();
+    }
+    _push_history(*live);
+    verse_grid->set_current(sel_verse);
+    reader->set_current(sel_verse, true);
+    _update_strip();
+    search->selectAll();
+}
+
+void ControlWindow::release()
+{
+    if (!is_live())
+        return;
+    for (OutputWindow* w : std::as_const(outputs))
+        w->release();
+    ndi->stop();
+    live.reset();
+    _update_strip();
+    activateWindow();
+    _focus_search();
+}
+
+void ControlWindow::step(int delta)
+{
+    if (!sel_book || !sel_chapter)
+        return;
+    const int from = sel_verse.value_or(1);
+    const std::optional<VerseRef> to = delta > 0 ? lib.next_verse(*sel_book, *sel_chapter, from)
+                                                 : lib.prev_verse(*sel_book, *sel_chapter, from);
+    if (!to)
+        return;
+    const bool was_on = is_live();
+    // A fresh selection: the ready book is cleared first.
+    const auto saved_book = sel_book;
+    sel_book.reset();
+    if (!_select(to->book_id, to->chapter, to->verse)) {
+        sel_book = saved_book;
+        return;
+    }
+    if (was_on)
+        project();
+}
+
+void ControlWindow::step_chapter(int delta)
+{
+    if (!sel_book)
+        return;
+    const int chapter = sel_chapter.value_or(1) + delta;
+    if (chapter < 1 || chapter > lib.chapter_count(*sel_book))
+        return;
+    const bool was_on = is_live();
+    if (_select(sel_book, chapter, 1) && was_on)
+        project();
+}
+
+void ControlWindow::_update_strip(const QString& note)
+{
+    const QString lang = _book_lang();
+    const bool ready = sel_book && sel_chapter;
+    QString ready_text = QStringLiteral("—");
+    if (ready) {
+        ready_text = _t(QStringLiteral("ready")) + QStringLiteral(":  ")
+            + (sel_verse ? lib.reference_label(*sel_book, *sel_chapter, *sel_verse, lang)
+                         : QStringLiteral("%1 %2").arg(lib.book_name(*sel_book, lang)).arg(*sel_chapter));
+    }
+    ready_label->setText(ready_text);
+    project_btn->setEnabled(ready);
+    note_label->setText(note);
+    const bool on = is_live() && live.has_value();
+    release_btn->setEnabled(is_live());
+    live_label->setText(_t(QStringLiteral("live")) + QStringLiteral(":  ")
+                        + (on ? lib.reference_label(live->book, live->chapter, live->verse, lang)
+                              : _t(QStringLiteral("nothing"))));
+    _set_live_style(on);
+}
+
+void ControlWindow::_set_live_style(bool on)
+{
+    live_label->setProperty("on", on ? QStringLiteral("true") : QStringLiteral("false"));
+    repolish(live_label);
+    live_label->adjustSize();
+}
+
+void ControlWindow::_push_history(const RefTriple& reference)
+{
+    _history.removeAll(reference);
+    _history.prepend(reference);
+    // A negative size (hand-edited file) keeps none.
+    const int keep = std::max(0, settings.get_int(QStringLiteral("ui/history_size")));
+    while (_history.size() > keep)
+        _history.removeLast();
+    settings.set_history(_history);
+    _refresh_history();
+}
+
+void ControlWindow::_refresh_history()
+{
+    QList<HistoryItem> items;
+    const QString lang = _book_lang();
+    for (int i = 0; i < _history.size() && i < HISTORY_CHIPS; ++i) {
+        const RefTriple& r = _history[i];
+        items.append({r.book, r.chapter, r.verse, lib.reference_label(r.book, r.chapter, r.verse, lang)});
+    }
+    history_strip->set_items(items);
+}
+
+// ---------------------------------------------------------------------------
+// Output targets
 
 OutputWindow* ControlWindow::output() const
 {
@@ -26,256 +1068,125 @@ OutputWindow* ControlWindow::output() const
 
 bool ControlWindow::is_live() const
 {
-    return false;
-}
-
-QString ControlWindow::_t(const QString& key) const
-{
-    return key;
-}
-
-void ControlWindow::select(std::optional<int>, std::optional<int>, std::optional<int>, bool, bool)
-{
-}
-
-QString ControlWindow::_book_lang() const
-{
-    return QStringLiteral("ro");
-}
-
-QString ControlWindow::_output_lang() const
-{
-    return QStringLiteral("ro");
-}
-
-QList<Translation> ControlWindow::_reader_choices() const
-{
-    return {};
-}
-
-Translation ControlWindow::_reader_translation() const
-{
-    return {};
-}
-
-void ControlWindow::project()
-{
-}
-
-void ControlWindow::release()
-{
-}
-
-void ControlWindow::step(int)
-{
-}
-
-void ControlWindow::step_chapter(int)
-{
-}
-
-QPair<QString, QString> ControlWindow::_texts(int, int, int) const
-{
-    return {};
-}
-
-Slide ControlWindow::_slide_for_screen(const ScreenConfig&, int, int, int) const
-{
-    return {};
-}
-
-bool ControlWindow::_push_live(bool)
-{
-    return false;
+    return std::any_of(outputs.begin(), outputs.end(), [](OutputWindow* w) { return w->is_live(); });
 }
 
 ScreenConfig ControlWindow::_ndi_config() const
 {
-    return {};
+    ScreenConfig config;
+    config.screen = -1;
+    const QString mode = settings.get_string(QStringLiteral("ndi/mode"));
+    const bool known = mode == QLatin1String("first") || mode == QLatin1String("second")
+        || mode == QLatin1String("both");
+    config.mode = known ? mode : QStringLiteral("both");
+    config.top = settings.get_string(QStringLiteral("ndi/top")) == QLatin1String("second")
+        ? QStringLiteral("second")
+        : QStringLiteral("first");
+    return config;
 }
 
 void ControlWindow::_rebuild_outputs()
 {
+    const bool was_on = is_live();
+    for (OutputWindow* w : std::as_const(outputs)) {
+        w->release();
+        w->close();
+        w->deleteLater();
+    }
+    outputs.clear();
+    QList<ScreenConfig> configs = settings.screens();
+    if (configs.isEmpty())
+        configs.append(ScreenConfig{});
+    for (const ScreenConfig& config : std::as_const(configs)) {
+        auto* w = new OutputWindow(settings, nullptr, QString::fromLatin1(ROLE_SCREEN));
+        w->config = config;
+        if (headless)
+            w->setAttribute(Qt::WA_DontShowOnScreen);
+        outputs.append(w);
+    }
+    _rebuild_ndi_output();
+    _resolve_screens();
+    if (was_on && live)
+        _push_live(true);
 }
 
 void ControlWindow::_rebuild_ndi_output()
 {
+    if (ndi_output) {
+        ndi_output->close();
+        ndi_output->deleteLater();
+    }
+    ndi_output = new OutputWindow(settings, nullptr, QString::fromLatin1(ROLE_NDI));
+    ndi_output->setAttribute(Qt::WA_DontShowOnScreen);
+    ndi_output->resize(std::max(320, settings.get_int(QStringLiteral("ndi/width"))),
+                       std::max(240, settings.get_int(QStringLiteral("ndi/height"))));
+    connect(ndi_output, &OutputWindow::rendered, ndi, &NdiSender::set_frame);
 }
 
 void ControlWindow::_resolve_screens()
 {
+    QList<QScreen*> taken;
+    for (OutputWindow* w : std::as_const(outputs)) {
+        if (QScreen* screen = w->resolve_screen(w->config.screen, this, taken))
+            taken.append(screen);
+    }
 }
 
 void ControlWindow::_start_output()
 {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    _resolve_screens();
+    QStringList targets;
+    for (OutputWindow* w : std::as_const(outputs))
+        targets.append(w->describe_target());
+    QString target = targets.join(QStringLiteral("  +  "));
+    if (screens.size() < 2)
+        target += QStringLiteral("  ·  ") + _t(QStringLiteral("one_screen"));
+    QString ndi_text;
+    if (settings.get_bool(QStringLiteral("ndi/enabled"))) {
+        ndi_text = fill(_t(QStringLiteral("ndi_on")), ndi->restart());
+    } else {
+        ndi->stop();
+        ndi_text = _t(QStringLiteral("ndi_off"));
+    }
+    activateWindow();
+    raise();
+    _focus_search();
+    _set_status(QStringLiteral("%1   ·   %2   ·   %3")
+                    .arg(fill(_t(QStringLiteral("output_on")), target), ndi_text, lib.stats()));
 }
 
-void ControlWindow::_set_status(const QString&)
+void ControlWindow::_set_status(const QString& text)
 {
+    status->setText(text);
 }
+
+// ---------------------------------------------------------------------------
+// Settings refresh
 
 void ControlWindow::open_settings()
 {
-}
-
-void ControlWindow::_sync_search_box()
-{
-}
-
-void ControlWindow::_on_search_edited(const QString&)
-{
-}
-
-void ControlWindow::_on_search_return()
-{
-}
-
-void ControlWindow::_show_book_candidates(const QList<int>&, std::optional<int>, std::optional<int>)
-{
-}
-
-void ControlWindow::_show_text_results(const QString&)
-{
-}
-
-void ControlWindow::_place_popup()
-{
-}
-
-void ControlWindow::_hide_popup()
-{
-}
-
-void ControlWindow::_on_popup_chosen(QListWidgetItem*)
-{
-}
-
-void ControlWindow::_update_strip(const QString&)
-{
-}
-
-void ControlWindow::_set_live_style(bool)
-{
-}
-
-void ControlWindow::_push_history(const RefTriple&)
-{
-}
-
-void ControlWindow::_refresh_history()
-{
-}
-
-void ControlWindow::_apply_theme()
-{
-}
-
-void ControlWindow::_apply_ui_language()
-{
-}
-
-void ControlWindow::_refresh_books()
-{
-}
-
-void ControlWindow::_refresh_translations()
-{
-}
-
-void ControlWindow::_update_stage_labels()
-{
-}
-
-void ControlWindow::_advance_stage()
-{
-}
-
-bool ControlWindow::eventFilter(QObject* obj, QEvent* event)
-{
-    return QMainWindow::eventFilter(obj, event);
-}
-
-void ControlWindow::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-}
-
-void ControlWindow::_build_ui()
-{
-}
-
-QFrame* ControlWindow::_column(const QString&, QWidget*, QLabel**)
-{
-    return nullptr;
-}
-
-QFrame* ControlWindow::_stacked_column(const QList<Section>&)
-{
-    return nullptr;
-}
-
-QFrame* ControlWindow::_bare_column(QWidget*)
-{
-    return nullptr;
-}
-
-void ControlWindow::_install_shortcuts()
-{
-}
-
-void ControlWindow::_restore_geometry()
-{
-}
-
-void ControlWindow::_on_book_picked(int)
-{
-}
-
-void ControlWindow::_on_chapter_picked(int)
-{
-}
-
-void ControlWindow::_on_verse_picked(int)
-{
-}
-
-void ControlWindow::_on_verse_activated(int)
-{
-}
-
-void ControlWindow::_on_history_picked(int, int, int)
-{
-}
-
-void ControlWindow::_on_order_changed(const QString&)
-{
-}
-
-void ControlWindow::_on_translations_changed(const QString&, const QString&)
-{
-}
-
-void ControlWindow::_load_reader()
-{
-}
-
-void ControlWindow::_focus_search()
-{
-}
-
-std::optional<Translation> ControlWindow::_primary() const
-{
-    return std::nullopt;
-}
-
-std::optional<Translation> ControlWindow::_secondary() const
-{
-    return std::nullopt;
-}
-
-QString ControlWindow::_read_error_note() const
-{
-    return {};
+    SettingsDialog dialog(lib, settings, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        _apply_theme();
+        _apply_ui_language();
+        _refresh_translations();
+        _rebuild_outputs();
+        for (OutputWindow* w : std::as_const(outputs)) {
+            w->_invalidate();
+            w->update();
+        }
+        if (ndi_output)
+            ndi_output->_invalidate();
+        // The sender must be running before the live slide is pushed again:
+        // a frame handed to a stopped sender is dropped.
+        _start_output();
+        QString note;
+        if (live && is_live() && !_push_live())
+            note = _read_error_note();
+        _update_strip(note);
+    }
+    _focus_search();
 }
 
 } // namespace versalume

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -177,6 +178,10 @@ private:
     void _on_history_picked(int book, int chapter, int verse);
     void _on_order_changed(const QString& key);
     void _on_translations_changed(const QString& top, const QString& bottom);
+    // select's work; false when the chapter could not be read (nothing changed).
+    bool _select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
+                 std::optional<int> verse = std::nullopt, bool from_search = false,
+                 bool advance = true);
     void _load_reader();
     void _focus_search();
 
