@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QString>
 
-#include <optional>
-
 class QTimer;
 
 namespace versalume {
@@ -55,7 +53,8 @@ private:
     QTimer* m_timer = nullptr;
 
     QByteArray m_frame;                         // BGRA rows, stride = width * 4
-    bool m_has_frame = false;
+    int m_frame_width = 0;
+    int m_frame_height = 0;
 
     // Geometry recorded at start.
     int m_width = 0;

@@ -1,9 +1,52 @@
 #include "output_window.h"
 
+#include "settings.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace versalume {
+
+namespace {
+
+// The settings that change how a frame looks, in cache-key order. Both roles
+// use the same list so that one settings change invalidates every window.
+const char* const STYLE_KEYS[] = {
+    "output/bg_color",      "output/bg_image",       "output/margin_pct",
+    "output/gap_pct",       "output/show_reference", "output/reference_pct",
+    "output/reference_color", "ndi/background",      "ndi/bg_color",
+    "ndi/text_mode",        "ndi/primary_color",     "ndi/secondary_color",
+    "ndi/plain_blocks",
+};
+
+const int TEXT_FLAGS = Qt::AlignCenter | Qt::TextWordWrap;
+const int MIN_FIT_PX = 8;
+
+// A colour that does not parse paints as opaque black, never as garbage.
+QColor to_color(const QString& name)
+{
+    QColor c(name);
+    return c.isValid() ? c : QColor(Qt::black);
+}
+
+int trunc_int(double v)
+{
+    return static_cast<int>(std::trunc(v));
+}
+
+int floor_div2(int v)
+{
+    return static_cast<int>(std::floor(v / 2.0));
+}
+
+} // namespace
 
 Line::Key Line::key() const
 {
@@ -32,26 +75,322 @@ QString Slide::secondary() const
 OutputWindow::OutputWindow(Settings& settings, QWidget* parent, const QString& role)
     : QWidget(parent, Qt::Window), m_settings(settings), m_role(role)
 {
+    setWindowTitle(QStringLiteral("Versalume — Output"));
+    setCursor(Qt::BlankCursor);
+    // Every pixel comes from the cached frame: nothing to erase first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setStyleSheet(QStringLiteral("background: black;"));
 }
 
-bool OutputWindow::is_ndi() const { return m_role == QLatin1String(ROLE_NDI); }
+bool OutputWindow::is_ndi() const
+{
+    return m_role == QLatin1String(ROLE_NDI);
+}
 
-QScreen* OutputWindow::resolve_screen(int, QWidget*, const QList<QScreen*>&) { return nullptr; }
-QString OutputWindow::describe_target() const { return QStringLiteral("—"); }
-void OutputWindow::claim() {}
-void OutputWindow::release() { hide(); }
-bool OutputWindow::is_live() const { return isVisible(); }
-void OutputWindow::show_slide(const Slide& slide) { m_slide = slide; }
-QImage OutputWindow::frame() { return QImage(1, 1, QImage::Format_ARGB32_Premultiplied); }
-void OutputWindow::_invalidate() {}
-FitResult OutputWindow::_fit(const QRect&, const QString&, const QString&, bool, double) { return {}; }
-void OutputWindow::_draw(QPainter&, const QRect&, const QString&, const QFont&, const QColor&) {}
-std::optional<StyleOverride> OutputWindow::_style_override() const { return std::nullopt; }
-QStringList OutputWindow::_style_key() const { return {}; }
-void OutputWindow::paintEvent(QPaintEvent*) {}
-void OutputWindow::keyPressEvent(QKeyEvent* event) { QWidget::keyPressEvent(event); }
-void OutputWindow::mouseDoubleClickEvent(QMouseEvent* event) { event->ignore(); }
-void OutputWindow::_paint(QPainter&, const QRect&, const std::optional<StyleOverride>&) {}
-void OutputWindow::_paint_background(QPainter&, const QRect&) {}
+QScreen* OutputWindow::resolve_screen(int index, QWidget* control_window,
+                                      const QList<QScreen*>& avoid)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty()) {
+        m_target_screen = nullptr;
+        return nullptr;
+    }
+    if (index >= 0 && index < screens.size()) {
+        m_target_screen = screens.at(index);
+        return m_target_screen;
+    }
+    QList<QScreen*> taken = avoid;
+    // A control window that was never shown has no native window and so no
+    // screen of its own yet.
+    if (control_window && control_window->windowHandle()
+        && control_window->windowHandle()->screen())
+        taken.append(control_window->windowHandle()->screen());
+    m_target_screen = screens.last();
+    for (QScreen* screen : screens) {
+        if (!taken.contains(screen)) {
+            m_target_screen = screen;
+            break;
+        }
+    }
+    return m_target_screen;
+}
+
+QString OutputWindow::describe_target() const
+{
+    const QScreen* screen = m_target_screen.data();
+    if (!screen)
+        return QStringLiteral("—");
+    const QRect geo = screen->geometry();
+    return QStringLiteral("%1 (%2x%3)").arg(screen->name()).arg(geo.width()).arg(geo.height());
+}
+
+void OutputWindow::claim()
+{
+    if (!m_target_screen)
+        resolve_screen();
+    QScreen* screen = m_target_screen.data();
+    if (!screen)
+        return;
+    const QRect geo = screen->geometry();
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setGeometry(geo);
+    showFullScreen();
+    if (QWindow* handle = windowHandle())
+        handle->setScreen(screen);
+    // Again, since moving the native window to another screen may have
+    // resized it to that screen's old idea of our geometry.
+    setGeometry(geo);
+    _invalidate();
+    update();
+}
+
+void OutputWindow::release()
+{
+    hide();
+}
+
+bool OutputWindow::is_live() const
+{
+    return isVisible();
+}
+
+void OutputWindow::show_slide(const Slide& slide)
+{
+    if (slide.key() == m_slide.key())
+        return;
+    m_slide = slide;
+    _invalidate();
+    update();
+}
+
+void OutputWindow::_invalidate()
+{
+    m_frame_key.reset();
+    m_bg_source.reset();
+}
+
+QStringList OutputWindow::_style_key() const
+{
+    QStringList key;
+    for (const char* name : STYLE_KEYS)
+        key << m_settings.get_string(QLatin1String(name));
+    return key;
+}
+
+std::optional<StyleOverride> OutputWindow::_style_override() const
+{
+    if (!is_ndi())
+        return std::nullopt;
+    StyleOverride ov;
+    QString mode = m_settings.get_string(QStringLiteral("ndi/background"));
+    if (mode.isEmpty())
+        mode = QStringLiteral("projector");
+    if (mode == QLatin1String("transparent")) {
+        ov.background = QString();
+    } else if (mode == QLatin1String("custom")) {
+        const QString color = m_settings.get_string(QStringLiteral("ndi/bg_color"));
+        ov.background = color.isEmpty() ? QStringLiteral("#000000") : color;
+    }
+    if (m_settings.get_string(QStringLiteral("ndi/text_mode")) == QLatin1String("custom")) {
+        ov.colors = QMap<QString, QString>{
+            {QStringLiteral("first"), m_settings.get_string(QStringLiteral("ndi/primary_color"))},
+            {QStringLiteral("second"), m_settings.get_string(QStringLiteral("ndi/secondary_color"))},
+        };
+    }
+    if (m_settings.get_bool(QStringLiteral("ndi/plain_blocks")))
+        ov.stripes = false;
+    return ov;
+}
+
+QImage OutputWindow::frame()
+{
+    FrameKey key{m_slide.key(), width(), height(), _style_key()};
+    if (m_frame_key && *m_frame_key == key)
+        return m_frame;
+
+    const std::optional<StyleOverride> ov = _style_override();
+    QImage image(std::max(1, width()), std::max(1, height()),
+                 QImage::Format_ARGB32_Premultiplied);
+    // A size too large to allocate gives a null image: nothing to paint on,
+    // and nothing that would reach a screen or the stream.
+    if (!image.isNull()) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        _paint(painter, image.rect(), ov);
+    }
+    m_frame = image;
+    m_frame_key = std::move(key);
+    if (is_ndi())
+        emit rendered(m_frame);
+    return m_frame;
+}
+
+void OutputWindow::_paint(QPainter& painter, const QRect& r,
+                          const std::optional<StyleOverride>& ov)
+{
+    const int H = r.height();
+
+    if (!ov || !ov->background) {
+        painter.fillRect(r, to_color(m_settings.get_string(QStringLiteral("output/bg_color"))));
+        _paint_background(painter, r);
+    } else if (!ov->background->isEmpty()) {
+        painter.fillRect(r, to_color(*ov->background));
+    }
+
+    QList<const Line*> lines;
+    for (const Line& line : m_slide.lines) {
+        if (!line.text.isEmpty())
+            lines.append(&line);
+    }
+    if (lines.isEmpty())
+        return;
+    const int n = int(lines.size());
+
+    const int m = trunc_int(H * m_settings.get_double(QStringLiteral("output/margin_pct")) / 100.0);
+    const QRect box = r.adjusted(m, m, -m, -m);
+
+    const double ref_pct = m_settings.get_double(QStringLiteral("output/reference_pct"));
+    int ref_h = 0;
+    if (m_settings.get_bool(QStringLiteral("output/show_reference")) && !m_slide.reference.isEmpty())
+        ref_h = trunc_int(H * ref_pct / 100.0 * 1.8);
+
+    const QRect text_box(box.left(), box.top(), box.width(), box.height() - ref_h);
+    const int gap = n > 1
+        ? trunc_int(H * m_settings.get_double(QStringLiteral("output/gap_pct")) / 100.0)
+        : 0;
+
+    double total_weight = 0;
+    for (const Line* line : lines)
+        total_weight += std::max(10.0, line->weight);
+    const int available = text_box.height() - gap * (n - 1);
+
+    std::vector<FitResult> fits;
+    fits.reserve(size_t(n));
+    int used = gap * (n - 1);
+    for (const Line* line : lines) {
+        const int band = trunc_int(available * std::max(10.0, line->weight) / total_weight);
+        fits.push_back(_fit(QRect(0, 0, text_box.width(), band), line->text, line->font,
+                            line->bold, H * line->max_pct / 100.0));
+        used += fits.back().height;
+    }
+
+    const bool stripes = !ov || !ov->stripes || *ov->stripes;
+    const int pad = trunc_int(H * 0.015);
+    int y = text_box.top() + std::max(0, floor_div2(text_box.height() - used));
+    for (int i = 0; i < n; ++i) {
+        const Line& line = *lines.at(i);
+        const int h = fits[size_t(i)].height;
+        const QRect area(text_box.left(), y, text_box.width(), h);
+        if (stripes && !line.background.isEmpty()) {
+            const int top = std::max(r.top(), area.top() - pad);
+            painter.fillRect(QRect(r.left(), top, r.width(), h + 2 * pad),
+                             to_color(line.background));
+        }
+        if (fits[size_t(i)].font) {
+            QString color = line.color;
+            if (ov && ov->colors) {
+                const QString custom = ov->colors->value(line.slot);
+                if (!custom.isEmpty())
+                    color = custom;
+            }
+            _draw(painter, area, line.text, *fits[size_t(i)].font, to_color(color));
+        }
+        y += h + gap;
+    }
+
+    if (ref_h > 0 && !m_slide.reference.isEmpty()) {
+        QFont font(m_settings.get_string(QStringLiteral("primary/font")));
+        font.setPixelSize(std::max(10, trunc_int(H * ref_pct / 100.0)));
+        const int bottom_row = box.top() + box.height() - 1;
+        painter.setFont(font);
+        painter.setPen(to_color(m_settings.get_string(QStringLiteral("output/reference_color"))));
+        painter.drawText(QRect(box.left(), bottom_row - ref_h, box.width(), ref_h),
+                         Qt::AlignHCenter | Qt::AlignVCenter, m_slide.reference);
+    }
+}
+
+void OutputWindow::_paint_background(QPainter& painter, const QRect& r)
+{
+    const QString path = m_settings.get_string(QStringLiteral("output/bg_image"));
+    if (path.isEmpty()) {
+        m_bg_image = QImage();
+        m_bg_source.reset();
+        return;
+    }
+    const auto source = std::make_tuple(path, r.width(), r.height());
+    if (m_bg_source != source) {
+        QImage loaded(path);
+        m_bg_image = loaded.isNull()
+            ? QImage()
+            : loaded.scaled(r.width(), r.height(), Qt::KeepAspectRatioByExpanding,
+                            Qt::SmoothTransformation);
+        // Remembered even on failure, so a broken file is not read again
+        // until the next invalidation or size change.
+        m_bg_source = source;
+    }
+    if (!m_bg_image.isNull()) {
+        painter.drawImage(floor_div2(r.width() - m_bg_image.width()),
+                          floor_div2(r.height() - m_bg_image.height()), m_bg_image);
+    }
+}
+
+FitResult OutputWindow::_fit(const QRect& rect, const QString& text, const QString& family,
+                             bool bold, double max_px)
+{
+    if (text.isEmpty() || rect.height() < MIN_FIT_PX || rect.width() < MIN_FIT_PX)
+        return {};
+    QFont font(family);
+    font.setBold(bold);
+    const QRect bounds(0, 0, rect.width(), rect.height());
+    int lo = MIN_FIT_PX;
+    int hi = std::max(MIN_FIT_PX + 1, trunc_int(max_px));
+    int best = MIN_FIT_PX;
+    int best_h = rect.height();
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        font.setPixelSize(mid);
+        const QRect need = QFontMetrics(font).boundingRect(bounds, TEXT_FLAGS, text);
+        if (need.height() <= rect.height() && need.width() <= rect.width()) {
+            best = mid;
+            best_h = need.height();
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    font.setPixelSize(best);
+    return {font, std::min(best_h, rect.height())};
+}
+
+void OutputWindow::_draw(QPainter& painter, const QRect& rect, const QString& text,
+                         const QFont& font, const QColor& color)
+{
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(rect, TEXT_FLAGS, text);
+}
+
+void OutputWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, frame());
+}
+
+void OutputWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (QWidget* parent = parentWidget()) {
+        QCoreApplication::sendEvent(parent, event);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OutputWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->ignore();
+}
 
 } // namespace versalume

@@ -1,0 +1,55 @@
+/* Control and record interface of the fake NDI runtime used by the tests.
+   The fake exports the runtime's functions plus fake_ndi_state(), through
+   which a test reads what the sender handed over and makes calls fail. */
+#ifndef FAKE_NDI_H
+#define FAKE_NDI_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum { FAKE_NDI_NAME_MAX = 256 };
+
+typedef struct FakeNdiState {
+    /* switches, set by the test */
+    int fail_initialize;
+    int fail_create;
+
+    /* counters */
+    int initialize_calls;
+    int destroy_calls;
+    int create_calls;
+    int send_destroy_calls;
+    int live_senders;
+    int sends;
+
+    /* the last sender created */
+    char name[FAKE_NDI_NAME_MAX];
+    int groups_null;
+    int clock_video;
+    int clock_audio;
+
+    /* the last frame sent */
+    int xres;
+    int yres;
+    uint32_t fourcc;
+    int frame_rate_n;
+    int frame_rate_d;
+    float aspect;
+    int frame_format_type;
+    int64_t timecode;
+    int stride;
+    int metadata_null;
+    uint64_t checksum;          /* FNV-1a over yres * stride bytes */
+    uint8_t first_pixel[4];     /* bytes of the top-left pixel, in memory order */
+} FakeNdiState;
+
+typedef FakeNdiState* (*FakeNdiStateFn)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,494 @@
+// Rendering of output windows, checked on the pixels of the frames they paint.
+
+#include "output_window.h"
+#include "settings.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace versalume;
+
+namespace {
+
+const QColor RED(255, 0, 0);
+const QColor BLUE(0, 0, 255);
+
+// Far too long to fit any band of these tests even at 8 px.
+QString endless_text()
+{
+    return QStringLiteral("lumina ").repeated(4000).trimmed();
+}
+
+Line make_line(const QString& text, const QString& color = QStringLiteral("#ffffff"),
+               const QString& background = QString(), double weight = 50.0,
+               const QString& slot = QStringLiteral("first"))
+{
+    Line line;
+    line.text = text;
+    line.color = color;
+    line.background = background;
+    line.weight = weight;
+    line.slot = slot;
+    return line;
+}
+
+QRgb opaque(const QColor& c)
+{
+    return c.rgba();
+}
+
+bool row_is(const QImage& img, int y, QRgb color)
+{
+    for (int x = 0; x < img.width(); ++x) {
+        if (img.pixel(x, y) != color)
+            return false;
+    }
+    return true;
+}
+
+bool all_pixels(const QImage& img, const QRect& area, QRgb color)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (img.pixel(x, y) != color)
+                return false;
+        }
+    }
+    return true;
+}
+
+int count_pixels(const QImage& img, const QRect& area, QRgb color)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += img.pixel(x, y) == color ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+class TestOutput : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Settings> m_settings;
+
+    // A window of the given size whose frames are rendered without showing it.
+    std::unique_ptr<OutputWindow> window(int w = 600, int h = 400,
+                                         const char* role = ROLE_SCREEN)
+    {
+        auto win = std::make_unique<OutputWindow>(*m_settings, nullptr, QString::fromLatin1(role));
+        win->setAttribute(Qt::WA_DontShowOnScreen);
+        win->resize(w, h);
+        return win;
+    }
+
+    QImage render(const Slide& slide, int w = 600, int h = 400, const char* role = ROLE_SCREEN)
+    {
+        auto win = window(w, h, role);
+        win->show_slide(slide);
+        QImage img = win->frame();
+        return img.convertToFormat(QImage::Format_ARGB32);
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QFile::remove(m_dir.filePath("halvern.ini"));
+        m_settings = std::make_unique<Settings>(m_dir.filePath("halvern.ini"));
+    }
+
+    void cleanup() { m_settings.reset(); }
+
+    void slide_keys_and_texts()
+    {
+        Slide a;
+        a.reference = "Ioan 3:16";
+        a.lines = {make_line("Fiindcă atât de mult"), make_line("For God so loved")};
+        Slide b = a;
+        QVERIFY(a == b);
+        QCOMPARE(a.primary(), QString("Fiindcă atât de mult"));
+        QCOMPARE(a.secondary(), QString("For God so loved"));
+        b.lines[1].slot = "second";
+        QVERIFY(a != b);
+        b = a;
+        b.lines[0].max_pct = 9.5;
+        QVERIFY(a != b);
+        QCOMPARE(Slide().primary(), QString());
+        b.lines.removeLast();
+        QCOMPARE(b.secondary(), QString());
+    }
+
+    // Nothing to say shows the background alone: no stripe, no reference.
+    void empty_lines_show_background_only_data()
+    {
+        QTest::addColumn<QString>("bg");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("colour") << "#102030" << QColor("#102030");
+        QTest::newRow("unparsable colour is opaque black") << "no-such-colour" << QColor(Qt::black);
+    }
+    void empty_lines_show_background_only()
+    {
+        QFETCH(QString, bg);
+        QFETCH(QColor, expected);
+        m_settings->set("output/bg_color", bg);
+        Slide slide;
+        slide.reference = "Ioan 3:16";
+        slide.lines = {make_line("", "#ffffff", "#ff0000"), make_line("", "#ffffff", "#00ff00")};
+        const QImage img = render(slide);
+        QVERIFY(all_pixels(img, img.rect(), opaque(expected)));
+    }
+
+    // Margin 0: the first stripe starts at the top edge and keeps its full
+    // height h + 2 * pad even though its top is held there.
+    void stripes_at_margin_zero()
+    {
+        m_settings->set("output/margin_pct", 0.0);
+        m_settings->set("output/gap_pct", 4.0);      // g = 16 at H = 400
+        m_settings->set("output/show_reference", false);
+        Slide slide;
+        slide.lines = {make_line(endless_text(), "#ff0000", "#ff0000"),
+                       make_line(endless_text(), "#0000ff", "#0000ff")};
+        const QImage img = render(slide);
+        // Bands 192 each, pad 6: stripe 1 covers rows 0..203, stripe 2 starts
+        // at 192 + 16 - 6 = 202 and runs past the bottom edge.
+        QVERIFY(row_is(img, 0, opaque(RED)));
+        QVERIFY(row_is(img, 201, opaque(RED)));
+        QVERIFY(row_is(img, 202, opaque(BLUE)));
+        QVERIFY(row_is(img, 399, opaque(BLUE)));
+    }
+
+    // The bands share the text box by weight, any weight below 10 counting as
+    // 10. Stripes (text in the stripe's colour) make the band boundary visible.
+    void bands_follow_weights_data()
+    {
+        QTest::addColumn<double>("w1");
+        QTest::addColumn<double>("w2");
+        QTest::addColumn<int>("band1");
+        QTest::newRow("5:95 counts as 10:95") << 5.0 << 95.0 << 38;
+        QTest::newRow("50:50") << 50.0 << 50.0 << 200;
+        QTest::newRow("0:0 counts as 10:10") << 0.0 << 0.0 << 200;
+        QTest::newRow("-20:30 counts as 10:30") << -20.0 << 30.0 << 100;
+        QTest::newRow("60:40") << 60.0 << 40.0 << 240;
+    }
+    void bands_follow_weights()
+    {
+        QFETCH(double, w1);
+        QFETCH(double, w2);
+        QFETCH(int, band1);
+        m_settings->set("output/margin_pct", 0.0);
+        m_settings->set("output/gap_pct", 0.0);
+        m_settings->set("output/show_reference", false);
+        Slide slide;
+        slide.lines = {make_line(endless_text(), "#ff0000", "#ff0000", w1),
+                       make_line(endless_text(), "#0000ff", "#0000ff", w2)};
+        const QImage img = render(slide);
+        const int pad = 6;
+        QVERIFY(row_is(img, band1 - pad - 1, opaque(RED)));
+        QVERIFY(row_is(img, band1 - pad, opaque(BLUE)));
+    }
+
+    // A text that cannot fit even at 8 px stays inside its band.
+    void unfittable_text_is_clipped_to_its_band()
+    {
+        m_settings->set("output/margin_pct", 10.0);  // 40 px at H = 400
+        m_settings->set("output/show_reference", false);
+        Slide slide;
+        slide.lines = {make_line(endless_text())};
+        const QImage img = render(slide);
+        const QRgb black = opaque(Qt::black);
+        QVERIFY(all_pixels(img, QRect(0, 0, 600, 40), black));
+        QVERIFY(all_pixels(img, QRect(0, 360, 600, 40), black));
+        QVERIFY(all_pixels(img, QRect(0, 0, 40, 400), black));
+        QVERIFY(count_pixels(img, QRect(40, 40, 520, 320), black) < 520 * 320);
+    }
+
+    void fit_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("max_px");
+        QTest::addColumn<bool>("has_font");
+        QTest::addColumn<int>("px");
+        QTest::newRow("empty text") << QSize(500, 500) << "" << 50.0 << false << 0;
+        QTest::newRow("7 px high") << QSize(500, 7) << "Amen" << 50.0 << false << 0;
+        QTest::newRow("7 px wide") << QSize(7, 500) << "Amen" << 50.0 << false << 0;
+        QTest::newRow("short text reaches the cap") << QSize(1000, 1000) << "Amen" << 50.7 << true << 50;
+        QTest::newRow("tiny cap searches up to 9") << QSize(1000, 1000) << "Amen" << 3.0 << true << 9;
+        QTest::newRow("unfittable gives 8") << QSize(200, 40) << endless_text() << 60.0 << true << 8;
+    }
+    void fit()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, text);
+        QFETCH(double, max_px);
+        QFETCH(bool, has_font);
+        QFETCH(int, px);
+        const QRect rect(QPoint(0, 0), size);
+        const FitResult fit = OutputWindow::_fit(rect, text, "DejaVu Sans", false, max_px);
+        QCOMPARE(fit.font.has_value(), has_font);
+        if (!has_font) {
+            QCOMPARE(fit.height, 0);
+            return;
+        }
+        QCOMPARE(fit.font->pixelSize(), px);
+        QVERIFY(fit.height > 0 && fit.height <= size.height());
+    }
+
+    // A fitted size is the largest that fits: one pixel more does not.
+    void fit_is_largest_that_fits()
+    {
+        const QRect rect(0, 0, 700, 300);
+        const QString text = "Fiindcă atât de mult a iubit Dumnezeu lumea, că a dat pe singurul Lui Fiu";
+        const FitResult fit = OutputWindow::_fit(rect, text, "DejaVu Sans", true, 200);
+        QVERIFY(fit.font);
+        QFont bigger = *fit.font;
+        bigger.setPixelSize(fit.font->pixelSize() + 1);
+        const QRect need = QFontMetrics(bigger).boundingRect(rect, Qt::AlignCenter | Qt::TextWordWrap, text);
+        QVERIFY(need.height() > rect.height() || need.width() > rect.width());
+    }
+
+    void reference_label_drawn_in_its_band_data()
+    {
+        QTest::addColumn<bool>("show");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("shown") << true << "Ioan 3:16" << true;
+        QTest::newRow("switched off") << false << "Ioan 3:16" << false;
+        QTest::newRow("empty reference") << true << "" << false;
+    }
+    void reference_label_drawn_in_its_band()
+    {
+        QFETCH(bool, show);
+        QFETCH(QString, reference);
+        QFETCH(bool, drawn);
+        m_settings->set("output/show_reference", show);
+        m_settings->set("output/reference_color", "#00ff00");
+        m_settings->set("output/reference_pct", 8.0);
+        Slide slide;
+        slide.reference = reference;
+        slide.lines = {make_line("Amen")};
+        const QImage img = render(slide);
+        // Margin 24, ref_h = 57: the band is rows 318..374.
+        const int green = count_pixels(img, QRect(0, 318, 600, 57), opaque(QColor("#00ff00")));
+        QCOMPARE(green > 0, drawn);
+        QCOMPARE(count_pixels(img, QRect(0, 0, 600, 318), opaque(QColor("#00ff00"))), 0);
+    }
+
+    // The stream's transparent background leaves every untouched pixel fully
+    // transparent; plain blocks drop the stripes.
+    void ndi_transparent_background_data()
+    {
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("stripes") << false;
+        QTest::newRow("plain blocks") << true;
+    }
+    void ndi_transparent_background()
+    {
+        QFETCH(bool, plain);
+        m_settings->set("ndi/background", "transparent");
+        m_settings->set("ndi/plain_blocks", plain);
+        m_settings->set("output/bg_color", "#336699");
+        Slide slide;
+        slide.reference = "Ioan 3:16";
+        slide.lines = {make_line("Amen", "#ffffff", "#ff0000")};
+        const QImage img = render(slide, 600, 400, ROLE_NDI);
+        // Margin 24 px: the top rows hold nothing but (maybe) the stripe.
+        QVERIFY(all_pixels(img, QRect(0, 0, 600, 20), 0));
+        int red_at_left = 0;
+        for (int y = 0; y < img.height(); ++y)
+            red_at_left += img.pixel(0, y) == opaque(RED) ? 1 : 0;
+        QCOMPARE(red_at_left > 0, !plain);
+        // Without the stripe, column 0 is untouched from top to bottom.
+        if (plain)
+            QVERIFY(all_pixels(img, QRect(0, 0, 1, 400), 0));
+        QVERIFY(count_pixels(img, img.rect(), 0) < 600 * 400);
+    }
+
+    void ndi_custom_background_fills_without_image()
+    {
+        m_settings->set("ndi/background", "custom");
+        m_settings->set("ndi/bg_color", "#204060");
+        Slide slide;
+        const QImage img = render(slide, 200, 100, ROLE_NDI);
+        QVERIFY(all_pixels(img, img.rect(), opaque(QColor("#204060"))));
+    }
+
+    // Custom stream colours replace the line's own, slot by slot; an empty one
+    // keeps the line's colour, and the projector windows ignore them.
+    void ndi_custom_text_colours_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QColor>("first");
+        QTest::addColumn<QColor>("second");
+        QTest::newRow("ndi") << QString(ROLE_NDI) << QColor("#00ff00") << QColor("#ff00ff");
+        QTest::newRow("screen") << QString(ROLE_SCREEN) << QColor("#ffff00") << QColor("#ff00ff");
+    }
+    void ndi_custom_text_colours()
+    {
+        QFETCH(QString, role);
+        QFETCH(QColor, first);
+        QFETCH(QColor, second);
+        m_settings->set("ndi/text_mode", "custom");
+        m_settings->set("ndi/primary_color", "#00ff00");
+        m_settings->set("ndi/secondary_color", "");
+        m_settings->set("output/gap_pct", 10.0);
+        m_settings->set("output/show_reference", false);
+        Slide slide;
+        slide.lines = {make_line("HHHH", "#ffff00", "", 50, "first"),
+                       make_line("HHHH", "#ff00ff", "", 50, "second")};
+        for (Line& line : slide.lines)
+            line.max_pct = 30;
+        const QImage img = render(slide, 600, 400, role.toLatin1().constData());
+        const QRect top(0, 0, 600, 200), bottom(0, 200, 600, 200);
+        QVERIFY(count_pixels(img, top, opaque(first)) > 100);
+        QVERIFY(count_pixels(img, bottom, opaque(second)) > 100);
+        QCOMPARE(count_pixels(img, top, opaque(second)), 0);
+        QCOMPARE(count_pixels(img, bottom, opaque(first)), 0);
+    }
+
+    // The reference keeps its colour on the stream whatever the text mode.
+    void ndi_reference_colour_not_overridden()
+    {
+        m_settings->set("ndi/text_mode", "custom");
+        m_settings->set("output/reference_color", "#00ff00");
+        m_settings->set("output/reference_pct", 8.0);
+        Slide slide;
+        slide.reference = "Ioan 3:16";
+        slide.lines = {make_line("Amen")};
+        const QImage img = render(slide, 600, 400, ROLE_NDI);
+        QVERIFY(count_pixels(img, QRect(0, 318, 600, 57), opaque(QColor("#00ff00"))) > 0);
+    }
+
+    // One rendering per change: the same slide again is no new frame.
+    void rendered_once_per_change()
+    {
+        auto ndi = window(320, 240, ROLE_NDI);
+        QSignalSpy spy(ndi.get(), &OutputWindow::rendered);
+        Slide slide;
+        slide.lines = {make_line("Amen")};
+        ndi->show_slide(slide);
+        const QImage first = ndi->frame();
+        const Slide same = slide;
+        ndi->show_slide(same);
+        const QImage again = ndi->frame();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(again.cacheKey(), first.cacheKey());
+        QCOMPARE(spy.at(0).at(0).value<QImage>().cacheKey(), first.cacheKey());
+
+        // A style setting is part of the frame's key.
+        m_settings->set("output/bg_color", "#0000ff");
+        const QImage restyled = ndi->frame();
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(restyled.pixel(0, 0), opaque(BLUE));
+
+        slide.lines[0].text = "Aleluia";
+        ndi->show_slide(slide);
+        ndi->frame();
+        QCOMPARE(spy.count(), 3);
+
+        ndi->_invalidate();
+        ndi->frame();
+        QCOMPARE(spy.count(), 4);
+    }
+
+    void screen_role_never_emits_rendered()
+    {
+        auto win = window();
+        QSignalSpy spy(win.get(), &OutputWindow::rendered);
+        Slide slide;
+        slide.lines = {make_line("Amen")};
+        win->show_slide(slide);
+        win->frame();
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void zero_size_renders_one_pixel()
+    {
+        auto win = window(0, 0);
+        QCOMPARE(win->size(), QSize(0, 0));
+        Slide slide;
+        slide.reference = "Ioan 3:16";
+        slide.lines = {make_line("Amen", "#ffffff", "#ff0000")};
+        win->show_slide(slide);
+        QCOMPARE(win->frame().size(), QSize(1, 1));
+    }
+
+    // A background image covers the whole output; one that is missing or
+    // broken leaves the colour alone.
+    void background_image_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("valid") << "valid" << QColor("#00ff00");
+        QTest::newRow("missing") << "missing" << QColor("#204060");
+        QTest::newRow("corrupt") << "corrupt" << QColor("#204060");
+    }
+    void background_image()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QColor, expected);
+        const QString path = m_dir.filePath(kind + ".png");
+        if (kind == "valid") {
+            QImage src(100, 50, QImage::Format_RGB32);
+            src.fill(QColor("#00ff00"));
+            QVERIFY(src.save(path));
+        } else if (kind == "corrupt") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\x89PNG\r\n\x1a\n this is not an image");
+        }
+        m_settings->set("output/bg_color", "#204060");
+        m_settings->set("output/bg_image", path);
+        Slide slide;
+        slide.lines = {make_line("")};
+        const QImage img = render(slide);
+        QVERIFY(all_pixels(img, img.rect(), opaque(expected)));
+    }
+
+    // The image is centred and overhangs equally: a 2:1 image with a red left
+    // and a blue right half on a 1:1 output shows the middle half.
+    void background_image_is_centred()
+    {
+        const QString path = m_dir.filePath("halves.png");
+        QImage src(200, 100, QImage::Format_RGB32);
+        src.fill(RED);
+        QPainter(&src).fillRect(100, 0, 100, 100, BLUE);
+        QVERIFY(src.save(path));
+        m_settings->set("output/bg_image", path);
+        const QImage img = render(Slide(), 300, 300);
+        QCOMPARE(img.pixel(10, 150), opaque(RED));
+        QCOMPARE(img.pixel(289, 150), opaque(BLUE));
+    }
+
+    void describe_target_without_screen()
+    {
+        auto win = window();
+        QCOMPARE(win->describe_target(), QString("—"));
+    }
+
+    void window_setup()
+    {
+        auto win = window();
+        QVERIFY(win->isWindow());
+        QVERIFY(!win->isVisible());
+        QVERIFY(!win->is_live());
+        QCOMPARE(win->windowTitle(), QString("Versalume — Output"));
+        QCOMPARE(win->cursor().shape(), Qt::BlankCursor);
+        QVERIFY(win->testAttribute(Qt::WA_OpaquePaintEvent));
+        QCOMPARE(win->role(), QString("screen"));
+        QCOMPARE(win->slide().key(), Slide().key());
+    }
+};
+
+QTEST_MAIN(TestOutput)
+#include "test_output.moc"
