@@ -225,10 +225,7 @@ Library::Library(const QString& db_path) : d_(new Private), db_path_(db_path)
     Statement map(db, "SELECT rowid, translation_id, book_id, chapter, verse FROM fts_map LIMIT 0",
                   db_path_);
 
-    QHash<int, QSet<QString>> primary;
-    for (const Book& b : books_)
-        primary.insert(b.id, {normalize(b.name_en), normalize(b.name_ro)});
-    parser_ = std::make_unique<ReferenceParser>(alias_pairs(), primary);
+    parser_ = std::make_unique<ReferenceParser>(book_table_parser());
 }
 
 Library::~Library() = default;

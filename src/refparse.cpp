@@ -227,4 +227,12 @@ ParseResult ReferenceParser::parse(const QString& text, int limit) const
     return result;
 }
 
+ReferenceParser book_table_parser()
+{
+    QHash<int, QSet<QString>> primary;
+    for (const BookRow& row : BOOKS)
+        primary.insert(row.id, {normalize(row.english_name()), normalize(row.romanian_name())});
+    return ReferenceParser(alias_pairs(), primary);
+}
+
 } // namespace versalume

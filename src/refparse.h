@@ -60,4 +60,8 @@ private:
     QHash<int, QSet<QString>> primary_;
 };
 
+// The parser over the book table's aliases, with each book's English and
+// Romanian display names as its primary names: the one the library uses.
+ReferenceParser book_table_parser();
+
 } // namespace versalume
