@@ -1,0 +1,362 @@
+// The verse library over fixture databases built in a temporary folder.
+
+#include "fixture_db.h"
+#include "library.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <climits>
+#include <memory>
+#include <thread>
+
+using namespace versalume;
+using namespace versalume::fixture;
+
+namespace {
+
+constexpr int RO = DEFAULT_FIXTURE_RO;
+constexpr int EN = DEFAULT_FIXTURE_EN;
+
+QList<VerseRef> refs_of(const QList<SearchHit>& hits)
+{
+    QList<VerseRef> out;
+    for (const SearchHit& hit : hits)
+        out.append(hit.first);
+    return out;
+}
+
+} // namespace
+
+class TestLibrary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void index_and_translations();
+    void duplicate_codes_and_null_license();
+    void clamp_data();
+    void clamp();
+    void books_sorted();
+    void names_and_labels();
+    void stepping_through_the_bible();
+    void chapters_verses_and_passages();
+    void cache_evicts_by_insertion_order();
+    void search_text();
+    void two_threads();
+    void missing_and_broken_databases();
+    void awkward_folder_names();
+
+private:
+    QTemporaryDir dir_;
+    QString db_;
+    std::unique_ptr<Library> lib_;
+};
+
+void TestLibrary::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    db_ = dir_.filePath("bibles.sqlite");
+    QVERIFY(write_default_fixture_db(db_));
+    lib_ = std::make_unique<Library>(db_);
+}
+
+void TestLibrary::index_and_translations()
+{
+    const Library& lib = *lib_;
+    QCOMPARE(lib.db_path(), db_);
+    QCOMPARE(lib.books().size(), 66);
+    QCOMPARE(lib.book_by_id(43)->abbr_ro, QString("IOAN"));
+    QVERIFY(!lib.book_by_id(0) && !lib.book_by_id(67));
+    QCOMPARE(lib.translations().size(), 2);
+    QCOMPARE(lib.translations().at(0).code, QString("ro_test"));
+    QCOMPARE(lib.translations().at(0).license, QString());   // NULL in the file
+    QCOMPARE(lib.translations().at(1).license, QString("Public domain"));
+    QCOMPARE(lib.translation_by_code("en_test")->id, EN);
+    QCOMPARE(lib.translation_by_lang("ro")->code, QString("ro_test"));
+    QVERIFY(!lib.translation_by_code("de_x") && !lib.translation_by_lang("de"));
+
+    QCOMPARE(lib.chapter_count(1), 2);        // Genesis 2 only in en_test
+    QCOMPARE(lib.chapter_count(66), 22);      // highest present, not a row count
+    QCOMPARE(lib.chapter_count(2), 0);
+    QCOMPARE(lib.chapter_count(99), 0);
+    QCOMPARE(lib.verse_count(43, 3), 21);
+    QCOMPARE(lib.verse_count(1, 2), 3);
+    QCOMPARE(lib.verse_count_in(RO, 1, 2), 0);
+    QCOMPARE(lib.verse_count_in(EN, 1, 2), 3);
+    QCOMPARE(lib.verse_count_in(RO, 43, 3), 21);
+    QVERIFY(lib.exists(43, 3, 21) && !lib.exists(43, 3, 22) && !lib.exists(43, 3, 0));
+    QCOMPARE(lib.stats(), QString("66 books, 2 translations, 6 chapters indexed"));
+    QCOMPARE(lib.parse("ioan 3 16").book_id(), std::optional<int>(43));
+}
+
+void TestLibrary::duplicate_codes_and_null_license()
+{
+    const QString path = dir_.filePath("dupes.sqlite");
+    QVERIFY(write_fixture_db(path, {{3, "x", "ro", "Third", ""}, {1, "x", "en", "First", ""},
+                                    {2, "y", "ro", "Second", "CC"}},
+                             {{1, 1, 1, 1, "a"}}));
+    const Library lib(path);
+    QCOMPARE(lib.translations().at(0).id, 1);                 // ascending id
+    QCOMPARE(lib.translation_by_code("x")->name, QString("Third"));
+    QCOMPARE(lib.translation_by_lang("ro")->name, QString("Second"));
+}
+
+void TestLibrary::clamp_data()
+{
+    QTest::addColumn<int>("book");
+    QTest::addColumn<int>("chapter");   // -1: absent
+    QTest::addColumn<int>("verse");
+    QTest::addColumn<int>("want_chapter");
+    QTest::addColumn<int>("want_verse");
+    QTest::newRow("absent") << 43 << -1 << -1 << 1 << 1;
+    QTest::newRow("zeros") << 43 << 0 << 0 << 1 << 1;
+    QTest::newRow("beyond") << 1 << 999 << 999 << 2 << 3;
+    QTest::newRow("huge") << 43 << INT_MAX << INT_MAX << 3 << 21;
+    QTest::newRow("negative") << 19 << -5 << -5 << 1 << 1;
+    QTest::newRow("inside") << 19 << 23 << 4 << 23 << 4;
+    QTest::newRow("chapter gap") << 66 << 3 << 4 << 3 << 1;
+    QTest::newRow("no verses") << 2 << 7 << 9 << 1 << 1;
+    QTest::newRow("outside table") << 80 << 7 << 9 << 1 << 1;
+}
+
+void TestLibrary::clamp()
+{
+    QFETCH(int, book);
+    QFETCH(int, chapter);
+    QFETCH(int, verse);
+    QFETCH(int, want_chapter);
+    QFETCH(int, want_verse);
+    const auto opt = [](int v) { return v == -1 ? std::nullopt : std::optional<int>(v); };
+    QCOMPARE(lib_->clamp(book, opt(chapter), opt(verse)), std::make_pair(want_chapter, want_verse));
+}
+
+void TestLibrary::books_sorted()
+{
+    const auto ids = [](const QList<Book>& books) {
+        QList<int> out;
+        for (const Book& b : books)
+            out.append(b.id);
+        return out;
+    };
+    const QList<int> canonical = ids(lib_->books_sorted());
+    QCOMPARE(canonical.size(), 66);
+    QVERIFY(std::is_sorted(canonical.begin(), canonical.end()));
+    QCOMPARE(lib_->books_sorted("canonical", "ro", "NT").size(), 27);
+    QCOMPARE(lib_->books_sorted("canonical", "ro", "OT").front().id, 1);
+    QCOMPARE(lib_->books_sorted("canonical", "ro", "XX").size(), 66);
+
+    // "1 Ioan" sorts among the I's right after "Ioan"; diacritics do not
+    // scatter the list ("Împărați" reads as "imparati", "Țefania" as "tefania").
+    const QList<int> ro = ids(lib_->books_sorted("alpha", "ro"));
+    QCOMPARE(ro.size(), 66);
+    QCOMPARE(ro.front(), 30);   // Amos
+    QCOMPARE(ro.mid(ro.indexOf(59), 14), QList<int>({59, 24, 11, 12, 43, 62, 63, 64, 29, 32, 6, 18, 23, 65}));
+    QCOMPARE(ro.at(ro.indexOf(36) + 1), 52);   // Țefania, 1 Tesaloniceni
+    const QList<int> en = ids(lib_->books_sorted("alpha", "en"));
+    QCOMPARE(en.mid(en.indexOf(59), 12), QList<int>({59, 24, 18, 29, 43, 62, 63, 64, 32, 6, 65, 7}));
+    const QList<int> nt = ids(lib_->books_sorted("alpha", "en", "NT"));
+    QCOMPARE(nt.size(), 27);
+    QCOMPARE(nt.front(), 44);   // Acts
+}
+
+void TestLibrary::names_and_labels()
+{
+    QCOMPARE(lib_->reference_label(43, 3, 16), QString("Ioan 3:16"));
+    QCOMPARE(lib_->reference_label(43, 3, 16, "en"), QString("John 3:16"));
+    QCOMPARE(lib_->reference_label(43, 3, 16, "de"), QString("John 3:16"));
+    QCOMPARE(lib_->reference_label(43, 3, 16, "ro", 18), QString("Ioan 3:16-18"));
+    QCOMPARE(lib_->reference_label(43, 3, 16, "ro", 16), QString("Ioan 3:16"));
+    QCOMPARE(lib_->reference_label(43, 3, 16, "ro", 15), QString("Ioan 3:16"));
+    QCOMPARE(lib_->book_name(0), QString("?"));
+    QCOMPARE(lib_->book_abbr(67), QString("???"));
+    QCOMPARE(lib_->book_abbr(11, "ro"), QString::fromUtf8("1ÎMPĂ"));
+    QCOMPARE(lib_->book_abbr(1, "en"), QString("GENE"));
+    QCOMPARE(lib_->book_abbr(62, "ro"), QString("1IOAN"));
+    QCOMPARE(lib_->book_abbr(62, "en"), QString("1JOHN"));
+    QCOMPARE(lib_->book_by_id(62)->abbr("en"), QString("JOHN"));
+}
+
+void TestLibrary::stepping_through_the_bible()
+{
+    using R = std::optional<VerseRef>;
+    QCOMPARE(lib_->next_verse(43, 3, 16), R(VerseRef{43, 3, 17}));
+    QCOMPARE(lib_->next_verse(1, 1, 5), R(VerseRef{1, 2, 1}));
+    QCOMPARE(lib_->next_verse(65, 1, 25), R(VerseRef{66, 1, 1}));
+    QCOMPARE(lib_->next_verse(3, 1, 1), R(VerseRef{4, 1, 1}));   // books without verses too
+    QCOMPARE(lib_->next_verse(66, 22, 21), R());
+    QCOMPARE(lib_->prev_verse(1, 1, 1), R());
+    QCOMPARE(lib_->prev_verse(2, 1, 1), R(VerseRef{1, 2, 3}));
+    QCOMPARE(lib_->prev_verse(1, 2, 1), R(VerseRef{1, 1, 5}));
+    QCOMPARE(lib_->prev_verse(3, 1, 1), R(VerseRef{2, 0, 0}));   // previous book has no verses
+    QCOMPARE(lib_->prev_verse(43, 3, 17)->as_tuple(), std::make_tuple(43, 3, 16));
+}
+
+void TestLibrary::chapters_verses_and_passages()
+{
+    const Chapter ro = lib_->get_chapter(RO, 43, 3);
+    QCOMPARE(ro.size(), 20);
+    QVERIFY(!ro.contains(17));
+    QVERIFY(ro.value(16).startsWith(QString::fromUtf8("Fiindcă atât")));
+    QVERIFY(lib_->get_chapter(RO, 1, 2).isEmpty());    // missing in this translation
+    QVERIFY(lib_->get_chapter(77, 43, 3).isEmpty());   // unknown translation
+    QVERIFY(lib_->get_chapter(RO, 0, 1).isEmpty());
+    QCOMPARE(lib_->get_verse(EN, 19, 23, 1), std::optional<QString>("The LORD is my shepherd; I shall not want."));
+    QCOMPARE(lib_->get_verse(RO, 43, 3, 17), std::optional<QString>());
+
+    const QString v15 = lib_->get_verse(RO, 43, 3, 15).value();
+    const QString v16 = lib_->get_verse(RO, 43, 3, 16).value();
+    const QString v18 = lib_->get_verse(RO, 43, 3, 18).value();
+    QCOMPARE(lib_->get_passage(RO, 43, 3, 16), v16);
+    QCOMPARE(lib_->get_passage(RO, 43, 3, 16, 0), v16);
+    QCOMPARE(lib_->get_passage(RO, 43, 3, 16, 16), v16);
+    QCOMPARE(lib_->get_passage(RO, 43, 3, 16, 2), v16);
+    QCOMPARE(lib_->get_passage(RO, 43, 3, 15, 18), v15 + " " + v16 + " " + v18);   // 17 missing
+    QCOMPARE(lib_->get_passage(RO, 43, 3, 21, INT_MAX), lib_->get_verse(RO, 43, 3, 21).value());
+    QCOMPARE(lib_->get_passage(RO, 43, 3, 17), QString());
+    QCOMPARE(lib_->get_passage(RO, 43, 3, 30, 40), QString());
+
+    lib_->prefetch(1, 2);
+    QVERIFY(lib_->cached_chapters() >= 2);
+}
+
+void TestLibrary::cache_evicts_by_insertion_order()
+{
+    // A private library whose file disappears: a chapter in the cache is
+    // still served, one that was evicted needs a new thread's connection,
+    // which can no longer be opened.
+    const QString path = dir_.filePath("evict.sqlite");
+    QVERIFY(write_default_fixture_db(path));
+    const Library lib(path);
+    lib.get_chapter(RO, 43, 3);                    // the oldest entry
+    lib.get_chapter(EN, 19, 23);
+    for (int i = 0; i < 510; ++i)
+        lib.get_chapter(RO, 2, 100 + i);           // empty chapters are cached too
+    QCOMPARE(lib.cached_chapters(), 512);
+    lib.get_chapter(RO, 43, 3);                    // a lookup does not refresh it
+    lib.get_chapter(RO, 2, 99);                    // the 513th insertion
+    QCOMPARE(lib.cached_chapters(), 512);
+    QVERIFY(QFile::remove(path));
+
+    bool evicted_fails = false;
+    bool kept_served = false;
+    std::thread reader([&] {
+        try {
+            lib.get_chapter(RO, 43, 3);
+        } catch (const DatabaseError&) {
+            evicted_fails = true;
+        }
+        try {
+            kept_served = lib.get_chapter(EN, 19, 23).size() == 6;
+        } catch (const DatabaseError&) {
+        }
+        lib.prefetch(43, 3);   // errors are swallowed per translation
+    });
+    reader.join();
+    QVERIFY(evicted_fails);
+    QVERIFY(kept_served);
+}
+
+void TestLibrary::search_text()
+{
+    const QList<SearchHit> hits = lib_->search_text("fiindca dumnezeu");
+    QCOMPARE(refs_of(hits), QList<VerseRef>({VerseRef{43, 3, 16}}));
+    QVERIFY(hits.front().second.startsWith(QString::fromUtf8("Fiindcă")));
+    QCOMPARE(refs_of(lib_->search_text(QString::fromUtf8("Dumnezeu"), RO)).size(), 2);
+    QCOMPARE(refs_of(lib_->search_text("Dumnezeu", EN)).size(), 0);
+    QCOMPARE(refs_of(lib_->search_text("beginn", EN)), QList<VerseRef>({VerseRef{1, 1, 1}}));
+    QCOMPARE(lib_->search_text("fill", 0, 5).size(), 5);
+    QCOMPARE(lib_->search_text("fill", std::nullopt, 0).size(), 0);
+    // Quotes and brackets are dropped, not spliced into the query.
+    QCOMPARE(refs_of(lib_->search_text("\"loved) the' world")), QList<VerseRef>({VerseRef{43, 3, 16}}));
+
+    QCOMPARE(lib_->search_text("!!!").size(), 0);
+    QCOMPARE(lib_->search_text("").size(), 0);
+    QCOMPARE(lib_->search_text("OR").size(), 0);          // FTS5 syntax error: nothing found
+    QCOMPARE(lib_->search_text("AND NOT").size(), 0);
+    QCOMPARE(lib_->search_text("zzzzqq").size(), 0);
+}
+
+void TestLibrary::two_threads()
+{
+    const QString path = dir_.filePath("threads.sqlite");
+    QVERIFY(write_default_fixture_db(path));
+    const Library lib(path);
+    const QString john = lib.get_verse(EN, 43, 3, 16).value();
+    std::atomic<int> failures{0};
+    const auto work = [&](int seed) {
+        for (int i = 0; i < 300; ++i) {
+            const int chapter = (i + seed) % 700;   // forces evictions as well
+            lib.get_chapter(RO, 2, chapter);
+            if (lib.get_verse(EN, 43, 3, 16) != john)
+                ++failures;
+            if (i % 50 == 0 && lib.search_text("world").size() != 1)
+                ++failures;
+        }
+    };
+    std::thread a(work, 0);
+    std::thread b(work, 350);
+    a.join();
+    b.join();
+    QCOMPARE(failures.load(), 0);
+    QVERIFY(lib.cached_chapters() <= Library::CACHE_CAPACITY);
+}
+
+void TestLibrary::missing_and_broken_databases()
+{
+    const QString missing = dir_.filePath("none/bibles.sqlite");
+    try {
+        Library lib(missing);
+        QFAIL("a missing file must not open");
+    } catch (const DatabaseNotFoundError& e) {
+        QCOMPARE(e.message(), QString("Bible database not found at %1.\nRun:  tools/import_bibles --defaults")
+                                  .arg(missing));
+    }
+
+    const QString garbage = dir_.filePath("garbage.sqlite");
+    QFile file(garbage);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    try {
+        Library lib(garbage);
+        QFAIL("a file that is no database must not open");
+    } catch (const DatabaseError& e) {
+        QCOMPARE(e.path(), garbage);
+        QCOMPARE(e.reason(), QString("file is not a database"));
+        QVERIFY(e.message().contains(garbage) && e.message().contains(e.reason()));
+    }
+
+    // A real SQLite file without the word-search tables.
+    const QString partial = dir_.filePath("partial.sqlite");
+    QVERIFY(write_default_fixture_db(partial));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(partial.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "DROP TABLE fts_map", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    try {
+        Library lib(partial);
+        QFAIL("a database without fts_map must not open");
+    } catch (const DatabaseError& e) {
+        QCOMPARE(e.reason(), QString("no such table: fts_map"));
+    }
+    QVERIFY_THROWS_EXCEPTION(DatabaseNotFoundError, Library(dir_.path()));   // a folder is no file
+}
+
+void TestLibrary::awkward_folder_names()
+{
+    const QString folder = dir_.filePath(QString::fromUtf8("Biserica 100% #2?ă/data"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/bibles.sqlite";
+    QVERIFY(write_default_fixture_db(path));
+    const Library lib(path);
+    QCOMPARE(lib.translations().size(), 2);
+    QCOMPARE(lib.get_chapter(RO, 19, 23).size(), 6);
+    QCOMPARE(lib.search_text("shepherd").size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestLibrary)
+#include "test_library.moc"
