@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
@@ -195,7 +197,7 @@ QVariant setting_default(const QString& key)
 }
 
 Settings::Settings(const QString& path)
-    : store_(path.isEmpty() ? config_path() : path, QSettings::IniFormat)
+    : store_(std::make_unique<QSettings>(path.isEmpty() ? config_path() : path, QSettings::IniFormat))
 {
 }
 
@@ -206,13 +208,13 @@ QString Settings::config_path()
 
 QString Settings::path() const
 {
-    return store_.fileName();
+    return store_->fileName();
 }
 
 QVariant Settings::get(const QString& key) const
 {
     const SettingDef* def = find_def(key);
-    const QVariant value = store_.value(key);
+    const QVariant value = store_->value(key);
     if (!value.isValid())
         return def ? convert_default(*def) : QVariant();
     if (!def)
@@ -239,7 +241,7 @@ QVariant Settings::get(const QString& key) const
 
 void Settings::set(const QString& key, const QVariant& value)
 {
-    store_.setValue(key, value);
+    store_->setValue(key, value);
 }
 
 bool Settings::get_bool(const QString& key) const
@@ -273,8 +275,42 @@ QString Settings::get_string(const QString& key) const
 
 bool Settings::sync()
 {
-    store_.sync();
-    return store_.status() == QSettings::NoError;
+    store_->sync();
+    if (store_->status() == QSettings::NoError)
+        return true;
+    // The status cannot tell on its own: a hand-edited file that did not
+    // parse sets FormatError even when the write went through, and hides a
+    // later AccessError. What counts is whether the file now holds our values.
+    const bool saved = file_holds_values();
+    // QSettings keeps its first error for good and does not retry what it
+    // failed to write. A fresh object holding every value lets the next sync
+    // try the file again (the folder made writable, the disk freed) and
+    // report that attempt truthfully.
+    auto fresh = std::make_unique<QSettings>(store_->fileName(), QSettings::IniFormat);
+    const QStringList keys = store_->allKeys();
+    for (const QString& key : keys)
+        fresh->setValue(key, store_->value(key));
+    store_ = std::move(fresh);
+    return saved;
+}
+
+bool Settings::file_holds_values() const
+{
+    // Read through a copy: QSettings objects on the same path in one process
+    // share their data, so another one would only echo this store's values.
+    QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("check.ini"));
+    if (!scratch.isValid() || (QFile::exists(store_->fileName()) && !QFile::copy(store_->fileName(), copy)))
+        return false;
+    const QSettings file(copy, QSettings::IniFormat);
+    const QStringList keys = store_->allKeys();
+    for (const QString& key : keys) {
+        const QVariant held = store_->value(key);
+        const QVariant stored = file.value(key);
+        if (held.isValid() != stored.isValid() || as_text(held) != as_text(stored))
+            return false;
+    }
+    return true;
 }
 
 QList<ScreenConfig> Settings::screens() const
@@ -310,7 +346,7 @@ void Settings::set_screens(const QList<ScreenConfig>& list)
 
 QList<RefTriple> Settings::history() const
 {
-    const QVariant value = store_.value(HISTORY_KEY);
+    const QVariant value = store_->value(HISTORY_KEY);
     // Qt's INI reader gives a one-element list back as plain text.
     const QStringList items = value.typeId() == QMetaType::QString ? QStringList{value.toString()}
                                                                     : value.toStringList();
@@ -327,7 +363,7 @@ void Settings::set_history(const QList<RefTriple>& list)
     QStringList items;
     for (const RefTriple& ref : list)
         items.append(QStringLiteral("%1,%2,%3").arg(ref.book).arg(ref.chapter).arg(ref.verse));
-    store_.setValue(HISTORY_KEY, items);
+    store_->setValue(HISTORY_KEY, items);
 }
 
 } // namespace versalume

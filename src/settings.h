@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace versalume {
@@ -116,7 +117,8 @@ public:
 
     // Writes pending changes to the file. Returns false when the file could
     // not be written (read-only folder, full disk); path() names the file.
-    // Values stay readable from memory and defaults either way.
+    // Values stay readable from memory and defaults either way, and the next
+    // sync tries the file again with every value held.
     bool sync();
 
     // The configured output screens, never empty.
@@ -130,7 +132,10 @@ public:
     void set_history(const QList<RefTriple>& list);
 
 private:
-    QSettings store_;
+    // Whether a fresh read of the file gives every value this store holds.
+    bool file_holds_values() const;
+
+    std::unique_ptr<QSettings> store_;
 };
 
 } // namespace versalume

@@ -65,6 +65,7 @@ private slots:
     void set_screens_writes_exact_json();
     void unwritable_file_data();
     void unwritable_file();
+    void malformed_file_is_saved();
     void read_only_folder_keeps_file_values();
     void config_path_beside_executable();
 };
@@ -348,6 +349,30 @@ void TestSettings::unwritable_file()
     QCOMPARE(store.get(QStringLiteral("ui/theme")), QVariant(QStringLiteral("light")));
     QCOMPARE(store.history(), (QList<RefTriple>{{43, 3, 16}}));
     QVERIFY(!QFile::exists(path));
+
+    // Once the obstacle is gone, the next sync saves everything held.
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("blocker"))));
+    QVERIFY(store.sync());
+    QVERIFY(read_file(path).contains("theme=light"));
+    const Settings reader(path);
+    QCOMPARE(reader.get(QStringLiteral("ui/theme")), QVariant(QStringLiteral("light")));
+    QCOMPARE(reader.history(), (QList<RefTriple>{{43, 3, 16}}));
+}
+
+// A hand-edited file Qt cannot fully parse is still saved, and sync says so.
+void TestSettings::malformed_file_is_saved()
+{
+    QTemporaryDir dir;
+    const QString path = write_ini(dir, "theme\n[ui\nmaximised=no\n");
+    Settings store(path);
+    store.set(QStringLiteral("ndi/fps"), 25);
+    QVERIFY(store.sync());
+    store.set(QStringLiteral("ndi/fps"), 24);
+    QVERIFY(store.sync());
+    QVERIFY(read_file(path).contains("fps=24"));
+    const Settings reader(path);
+    QCOMPARE(reader.get(QStringLiteral("ndi/fps")), QVariant(24));
+    QCOMPARE(reader.get(QStringLiteral("ui/maximised")), QVariant(false));
 }
 
 void TestSettings::read_only_folder_keeps_file_values()
@@ -372,6 +397,11 @@ void TestSettings::read_only_folder_keeps_file_values()
     QVERIFY(!store.sync());
     QCOMPARE(store.get(QStringLiteral("ndi/fps")), QVariant(50));
     QCOMPARE(read_file(path), QByteArray("[ui]\ntheme=light\n"));
+
+    QVERIFY(QFile::setPermissions(dir.path(), writable));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(store.sync());
+    QVERIFY(read_file(path).contains("fps=50"));
 }
 
 void TestSettings::config_path_beside_executable()
