@@ -5,6 +5,7 @@
 #include "selftest.h"
 
 #include "app.h"
+#include "control_window.h"
 #include "library.h"
 #include "ndi_out.h"
 #include "output_window.h"
@@ -73,7 +74,7 @@ void print(const QStringList& lines)
         print(line);
 }
 
-[[maybe_unused]] QList<SelftestScreen> qt_screens()
+QList<SelftestScreen> qt_screens()
 {
     QList<SelftestScreen> result;
     for (const QScreen* screen : QGuiApplication::screens())
@@ -204,10 +205,34 @@ int _selftest(Library& library, Settings& settings)
     attach_parent_console();
     print(selftest_head_lines(_base_dir(), _db_path(), _icon_path(), library.stats(),
                               library.translations()));
-    // The projection check needs the control window, which is not built yet.
-    print(selftest_ndi_line(settings.get_bool("ndi/enabled"), QString()));
-    print(selftest_result_line(false));
-    return 1;
+
+    // Laid out completely, never put on a display.
+    ControlWindow window(library, settings, true);
+    window.setAttribute(Qt::WA_DontShowOnScreen, true);
+    if (OutputWindow* first = window.output())
+        first->setAttribute(Qt::WA_DontShowOnScreen, true);
+    window.show();
+    QApplication::processEvents();
+
+    // Ioan 3:16, through the same operations the operator's keys use.
+    window.select(43, 3, 16);
+    window.project();
+
+    Slide slide;
+    if (const OutputWindow* first = window.output())
+        slide = first->slide();
+    const bool passed = selftest_passed(slide.reference, slide.primary());
+    print(selftest_projection_lines(slide.reference, slide.primary(), slide.secondary()));
+
+    const QSize floor = window.minimumSizeHint();
+    print(selftest_window_line(floor));
+    print(selftest_font_lines(static_cast<int>(QFontDatabase::families().size())));
+    print(selftest_screen_lines(qt_screens(), floor));
+    print(selftest_ndi_line(settings.get_bool("ndi/enabled"), window.ndi->status()));
+
+    window.close();
+    print(selftest_result_line(passed));
+    return passed ? 0 : 1;
 }
 
 } // namespace versalume

@@ -1,0 +1,19 @@
+# "versalume --selftest" run as a process from a copied program folder: with
+# no display at all (the program picks offscreen itself), under Xvfb with one
+# and with three monitors, and with the fake NDI runtime.
+
+if(TARGET test_selftest_run)
+  add_dependencies(test_selftest_run versalume fake_ndi)
+  target_compile_definitions(test_selftest_run PRIVATE
+    VERSALUME_EXE="$<TARGET_FILE:versalume>"
+    FAKE_NDI_DIR="${CMAKE_CURRENT_BINARY_DIR}/fake_ndi")
+  # The process gets no display variables; the test itself needs none.
+  set_tests_properties(test_selftest_run PROPERTIES ENVIRONMENT "" TIMEOUT 300)
+
+  foreach(n 1 3)
+    add_test(NAME test_selftest_run_xvfb${n}
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh $<TARGET_FILE:test_selftest_run>)
+    set_tests_properties(test_selftest_run_xvfb${n} PROPERTIES
+      ENVIRONMENT "MONITORS=${n}" TIMEOUT 300)
+  endforeach()
+endif()

@@ -1,0 +1,258 @@
+// "versalume --selftest" run as a process from a freshly copied program
+// folder, its report compared line by line. Without a display the program
+// picks the offscreen platform itself; under tests/with_xvfb.sh (MONITORS=N)
+// it runs on the X server and lists its monitors.
+
+#include "fixture_db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace versalume;
+
+namespace {
+
+const QString BANNER = "Versalume self-test";
+const QString ONE_SCREEN = QString::fromUtf8("     ! only one screen — the projector output will share it");
+
+struct Run
+{
+    int exit_code = -1;
+    QStringList lines;
+    QString stderr_text;
+};
+
+// True when this test runs under its own X server rather than on no display.
+bool on_x_server()
+{
+    return qEnvironmentVariable("QT_QPA_PLATFORM") == "xcb" && !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+} // namespace
+
+class TestSelftestRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void passes_and_reports_every_line();
+    void english_primary_passes_as_john();
+    void ndi_enabled_reports_the_running_sender();
+    void verse_missing_everywhere_fails();
+    void missing_database_exits_with_2();
+
+private:
+    QString install(bool with_database = true);
+    void write_settings(const QByteArray& ini);
+    Run run_selftest(const QStringList& extra_env = {});
+    QString ini_text() const;
+
+    std::unique_ptr<QTemporaryDir> folder;
+};
+
+void TestSelftestRun::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+}
+
+// A copied program folder: the executable and, normally, its database.
+QString TestSelftestRun::install(bool with_database)
+{
+    const QString exe = folder->filePath("versalume");
+    if (!QFile::copy(VERSALUME_EXE, exe))
+        return QString();
+    QFile::setPermissions(exe, QFile::permissions(VERSALUME_EXE));
+    if (with_database) {
+        QDir(folder->path()).mkpath("data");
+        if (!fixture::write_default_fixture_db(folder->filePath("data/bibles.sqlite")))
+            return QString();
+    }
+    return exe;
+}
+
+void TestSelftestRun::write_settings(const QByteArray& ini)
+{
+    QFile file(folder->filePath("halvern.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ini);
+}
+
+QString TestSelftestRun::ini_text() const
+{
+    QFile file(folder->filePath("halvern.ini"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+Run TestSelftestRun::run_selftest(const QStringList& extra_env)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!on_x_server()) {
+        // No display at all: the program must choose offscreen on its own.
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+    }
+    env.remove("NDI_RUNTIME_DIR_V6");
+    for (const QString& entry : extra_env)
+        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QDir::tempPath());   // never the program folder
+    process.start(folder->filePath("versalume"), {"--selftest"});
+    Run run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    if (!run.lines.isEmpty() && run.lines.last().isEmpty())
+        run.lines.removeLast();   // the last line's own line break
+    run.stderr_text = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Lines compared exactly, except what belongs to the machine: the window's
+// floor size, the font count and the screens, which are checked for form and
+// against each other.
+void TestSelftestRun::passes_and_reports_every_line()
+{
+    QVERIFY(!install().isEmpty());
+    write_settings("[lang]\nprimary=ro_test\nsecondary=en_test\n");
+    const Run run = run_selftest();
+    qInfo().noquote() << "\n" + run.lines.join('\n');
+    QVERIFY2(run.exit_code == 0, qPrintable(run.lines.join('\n') + run.stderr_text));
+
+    const QString base = QDir(folder->path()).canonicalPath();
+    const QStringList head{
+        BANNER,
+        "  base folder   : " + base,
+        "  database      : " + base + "/data/bibles.sqlite",
+        "  icon          : (none found)",
+        "  index         : 66 books, 2 translations, 6 chapters indexed",
+        "  translation   : ro_test          Test RO (ro)",
+        "  translation   : en_test          Test EN (en)",
+        "  projected     : Ioan 3:16",
+        QString::fromUtf8("  top line      : Fiindcă atât de mult a iubit Dumnezeu lumea, că a dat pe sin…"),
+        QString::fromUtf8("  bottom line   : For God so loved the world, that he gave his only begotten S…"),
+    };
+    QVERIFY2(run.lines.size() > head.size() + 4, qPrintable(run.lines.join('\n')));
+    for (int i = 0; i < head.size(); ++i)
+        QCOMPARE(run.lines[i], head[i]);
+
+    int at = head.size();
+    const auto floor_match =
+        QRegularExpression(R"(^  smallest window: (\d+) x (\d+)$)").match(run.lines[at++]);
+    QVERIFY2(floor_match.hasMatch(), qPrintable(run.lines[at - 1]));
+    const int floor_w = floor_match.captured(1).toInt();
+    const int floor_h = floor_match.captured(2).toInt();
+    QVERIFY(floor_w > 100 && floor_h > 100);
+
+    const auto fonts = QRegularExpression(R"(^  fonts available: (\d+)$)").match(run.lines[at++]);
+    QVERIFY(fonts.hasMatch());
+    if (fonts.captured(1).toInt() < 10)
+        QCOMPARE(run.lines[at++], QString::fromUtf8("     ! almost no fonts — text metrics will be wrong"));
+
+    // The screens this machine offers: the monitors with_xvfb.sh made, or
+    // the offscreen platform's single screen.
+    QList<QRect> screens;
+    if (on_x_server()) {
+        const int n = qEnvironmentVariableIntValue("MONITORS");
+        for (int i = 0; i < n; ++i)
+            screens << QRect(1920 * i, 0, 1920, 1080);
+    } else {
+        screens << QRect(0, 0, 800, 800);
+    }
+    QCOMPARE(run.lines[at++], QString("  screens       : %1").arg(screens.size()));
+    QStringList warnings;
+    if (screens.size() < 2)
+        warnings << ONE_SCREEN;
+    for (int i = 0; i < screens.size(); ++i) {
+        const QRect& g = screens[i];
+        const QString name = on_x_server() ? QString("MON-%1").arg(QChar('A' + i)) : QString();
+        const QString line = run.lines[at++];
+        if (!name.isEmpty())
+            QCOMPARE(line, QString("     %1. %2 %3x%4 at %5,%6")
+                               .arg(i + 1).arg(name.leftJustified(18)).arg(g.width())
+                               .arg(g.height()).arg(g.x()).arg(g.y()));
+        else
+            QVERIFY2(QRegularExpression(QString(R"(^     1\. .{18,} 800x800 at 0,0$)")).match(line).hasMatch(),
+                     qPrintable(line));
+        if (g.width() < floor_w || g.height() < floor_h)
+            warnings << QString("     ! screen %1 is smaller than the control window needs").arg(i + 1);
+    }
+    for (const QString& warning : warnings)
+        QCOMPARE(run.lines[at++], warning);
+    const QStringList tail{"  ndi           : off (enable it in Settings)", "  result        : OK"};
+    QCOMPARE(run.lines.mid(at), tail);
+
+    // The run leaves the traces of a short real one: the verse in the
+    // history and the window's geometry.
+    const QString ini = ini_text();
+    QVERIFY2(ini.contains(QRegularExpression(R"(list=\"?43,3,16)")), qPrintable(ini));
+    QVERIFY2(ini.contains("geometry="), qPrintable(ini));
+}
+
+void TestSelftestRun::english_primary_passes_as_john()
+{
+    QVERIFY(!install().isEmpty());
+    write_settings("[lang]\nprimary=en_test\nsecondary=ro_test\n");
+    const Run run = run_selftest();
+    QCOMPARE(run.exit_code, 0);
+    QVERIFY(run.lines.contains("  projected     : John 3:16"));
+    QVERIFY(run.lines.contains(QString::fromUtf8(
+        "  top line      : For God so loved the world, that he gave his only begotten S…")));
+    QCOMPARE(run.lines.last(), QString("  result        : OK"));
+}
+
+void TestSelftestRun::ndi_enabled_reports_the_running_sender()
+{
+    QVERIFY(!install().isEmpty());
+    write_settings("[lang]\nprimary=ro_test\nsecondary=en_test\n[ndi]\nenabled=true\nname=Foyer\nfps=25\n"
+                   "background=transparent\n");
+    const Run run = run_selftest({"NDI_RUNTIME_DIR_V6=" FAKE_NDI_DIR});
+    QCOMPARE(run.exit_code, 0);
+    QCOMPARE(run.lines.size() >= 2, true);
+    const QString ndi = run.lines[run.lines.size() - 2];
+    QVERIFY2(QRegularExpression(QString::fromUtf8(R"(^  ndi           : Foyer @ 25fps \(.+\)  ·  alpha$)"))
+                 .match(ndi).hasMatch(),
+             qPrintable(ndi));
+}
+
+void TestSelftestRun::verse_missing_everywhere_fails()
+{
+    QVERIFY(!install().isEmpty());
+    // Genesis alone: John is in no translation.
+    QVERIFY(fixture::write_fixture_db(folder->filePath("data/bibles.sqlite"),
+                                      fixture::default_fixture_translations(),
+                                      {{1, 1, 1, 1, "La început"}, {2, 1, 1, 1, "In the beginning"}}));
+    const Run run = run_selftest();
+    QCOMPARE(run.exit_code, 1);
+    QVERIFY2(run.lines.contains("  top line      : (empty)"), qPrintable(run.lines.join('\n')));
+    QVERIFY(!run.lines.join('\n').contains("  bottom line   :"));
+    QCOMPARE(run.lines.last(), QString("  result        : FAILED"));
+}
+
+void TestSelftestRun::missing_database_exits_with_2()
+{
+    QVERIFY(!install(false).isEmpty());
+    const Run run = run_selftest();
+    QCOMPARE(run.exit_code, 2);
+    QCOMPARE(run.lines.size(), 3);
+    QCOMPARE(run.lines[0], BANNER);
+    const QString db = QDir(folder->path()).canonicalPath() + "/data/bibles.sqlite";
+    QCOMPARE(run.lines[1], "  FAILED: Bible database not found at " + db + ".");
+    QVERIFY(run.lines[2].startsWith("Run:  "));
+    QVERIFY(!QFile::exists(folder->filePath("halvern.ini")));
+}
+
+QTEST_GUILESS_MAIN(TestSelftestRun)
+#include "test_selftest_run.moc"
