@@ -303,9 +303,12 @@ void BookGrid::lay_out(bool force)
     key_ = key;
 
     take_all(grid_, true);
-    for (int r = 0; r < grid_->rowCount() + 3; ++r)
+    // Bounds taken once: setting a stretch grows the layout's row count.
+    const int old_rows = grid_->rowCount() + 3;
+    const int old_cols = grid_->columnCount() + 3;
+    for (int r = 0; r < old_rows; ++r)
         grid_->setRowStretch(r, 0);
-    for (int c = 0; c < grid_->columnCount() + 3; ++c)
+    for (int c = 0; c < old_cols; ++c)
         grid_->setColumnStretch(c, 0);
 
     struct Group {
@@ -600,6 +603,10 @@ void RangeGrid::build_band_strip()
 
 void RangeGrid::fill_page()
 {
+    // The key records the page on show: band taps and steps move it too, and a
+    // later recompute that finds another page must fill it, not just re-mark.
+    if (key_ && key_->size() == 5)
+        (*key_)[4] = page_start_;
     const int cols = qMax(1, cols_);
     take_all(grid_, false);
     int shown = 0;
