@@ -451,7 +451,9 @@ QWidget* SettingsDialog::_tab_ndi()
                       "proiecție și are propriile limbi, culori și rezoluție."));
     form->addRow(look);
     form->addRow(ndi_status);
-    return page;
+    // Scrolls like the text tab, so touch-sized rows never squeeze together
+    // in a small dialog.
+    return frameless_scroll(page);
 }
 
 QComboBox* SettingsDialog::_translation_combo(const QString& current)

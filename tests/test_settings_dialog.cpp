@@ -424,7 +424,7 @@ void TestSettingsDialog::ok_without_changes_writes_every_key()
     QCOMPARE(ini.value("output/screen"), QString("-1"));
     QCOMPARE(ini.value("primary/bg_color"), QString(""));
     QCOMPARE(ini.value("ui/theme"), QString("dark"));
-    QCOMPARE(ini.value("lang/primary"), QString("ro_test"));   // the stored default is absent
+    QCOMPARE(ini.value("lang/primary"), QString("ro_test"));   // the default code is not in this library
     QVERIFY(!ini.contains("ui/geometry"));
     QVERIFY(!ini.contains("ui/book_order"));
 }
