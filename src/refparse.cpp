@@ -84,7 +84,6 @@ bool ParseResult::chapter_only() const
 
 ReferenceParser::ReferenceParser(const std::vector<AliasPair>& aliases,
                                  const QHash<int, QSet<QString>>& primary)
-    : primary_(primary)
 {
     for (const AliasPair& pair : aliases) {
         if (pair.first.isEmpty())
@@ -98,6 +97,10 @@ ReferenceParser::ReferenceParser(const std::vector<AliasPair>& aliases,
     // and digits left by normalize is code-point order.
     std::sort(sorted_.begin(), sorted_.end());
     sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
+    // Ranked on every keystroke: decide once which entries are full names.
+    primary_.reserve(sorted_.size());
+    for (const AliasPair& pair : sorted_)
+        primary_.push_back(primary.value(pair.second).contains(pair.first));
 }
 
 QList<int> ReferenceParser::match_books(const QString& fragment, int limit) const
@@ -115,7 +118,7 @@ QList<int> ReferenceParser::match_books(const QString& fragment, int limit) cons
     // The prefix hits form one run of the sorted list.
     auto it = std::lower_bound(sorted_.begin(), sorted_.end(), AliasPair(fragment, INT_MIN));
     for (; it != sorted_.end() && it->first.startsWith(fragment); ++it) {
-        const bool primary = primary_.value(it->second).contains(it->first);
+        const bool primary = primary_[size_t(it - sorted_.begin())];
         hits.emplace_back(primary ? 0 : 1, it->first.size(), it->second);
     }
     if (hits.empty()) {

@@ -57,7 +57,7 @@ public:
 private:
     QHash<QString, QList<int>> exact_;
     std::vector<AliasPair> sorted_;   // distinct pairs, by alias then id
-    QHash<int, QSet<QString>> primary_;
+    std::vector<bool> primary_;       // per sorted_ entry: a full display name
 };
 
 // The parser over the book table's aliases, with each book's English and
