@@ -181,6 +181,8 @@ struct Library::Private
     {
         for (sqlite3* db : connections)
             sqlite3_close_v2(db);
+        // Other threads keep a stale entry under a serial that never returns.
+        thread_connections.erase(serial);
     }
 };
 
