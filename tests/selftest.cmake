@@ -17,3 +17,12 @@ if(TARGET test_selftest_run)
       ENVIRONMENT "MONITORS=${n}" TIMEOUT 300)
   endforeach()
 endif()
+
+if(TARGET test_settings_dialog)
+  # The NDI tab's backend line with a runtime present (the fake one).
+  add_dependencies(test_settings_dialog fake_ndi)
+  add_test(NAME test_settings_dialog_ndi
+           COMMAND test_settings_dialog ndi_status_line_names_the_backend)
+  set_tests_properties(test_settings_dialog_ndi PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;NDI_RUNTIME_DIR_V6=${CMAKE_CURRENT_BINARY_DIR}/fake_ndi")
+endif()

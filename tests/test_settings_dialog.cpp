@@ -625,6 +625,15 @@ void TestSettingsDialog::ndi_status_line_names_the_backend()
         : QString("Backend: niciunul — ") + NdiSender::install_hint();
     QCOMPARE(d->ndi_status->text(), expected);
     QVERIFY(d->ndi_status->text().size() > QString("Backend: ").size());
+    if (!NdiSender::available())
+        return;
+    // The name the operator reads here is the one the running stream's
+    // status shows in brackets.
+    settings->set("ndi/enabled", true);
+    NdiSender sender(*settings);
+    const QString status = sender.restart();
+    sender.stop();
+    QVERIFY2(status.contains("(" + NdiSender::interface_name() + ")"), qPrintable(status));
 }
 
 // Two virtual screens, so the screen rows have a real second screen to offer.
