@@ -13,6 +13,7 @@ extern const QHash<QString, StringTable> STRINGS;
 // The text for key in language lang. Any language other than "ro" and "en"
 // (empty text included) reads Romanian; a key missing there falls back to
 // English, and a key missing in English too comes back unchanged. Never fails.
+// Inside a QObject subclass write versalume::tr: QObject::tr hides this name.
 QString tr(const QString& lang, const QString& key);
 
 } // namespace versalume

@@ -78,6 +78,9 @@ public:
             store_.set(key_, value);
             return *this;
         }
+        Entry(const Entry&) = default;
+        // settings["a"] = settings["b"] copies the value, not the view.
+        Entry& operator=(const Entry& other) { return *this = other.value(); }
         QVariant value() const { return store_.get(key_); }
 
     private:

@@ -184,6 +184,8 @@ void TestSettings::typed_helpers_and_index_access()
     QCOMPARE(QVariant(store[QStringLiteral("ui/theme")]).toString(), QStringLiteral("light"));
     const Settings& reader = store;
     QCOMPARE(reader[QStringLiteral("ndi/fps")], QVariant(50));
+    store[QStringLiteral("ndi/width")] = store[QStringLiteral("ndi/fps")];
+    QCOMPARE(store.get_int(QStringLiteral("ndi/width")), 50);
     store.set(QStringLiteral("ndi/enabled"), QStringLiteral("on"));
     QCOMPARE(store.get(QStringLiteral("ndi/enabled")), QVariant(true));
 }
