@@ -112,6 +112,14 @@ int main(int argc, char** argv)
     const StartupPlan plan =
         _plan_startup(args, [](const char* name) { return qEnvironmentVariable(name); }, DESKTOP_OS);
 
+#ifdef Q_OS_WIN
+    // A windowed program has no console: the report goes to the command
+    // prompt that started it.
+    if (plan.selftest && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
     // Qt picks its platform when the application object is created.
     if (plan.force_offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
