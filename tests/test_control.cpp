@@ -1,0 +1,973 @@
+// The control window as the operator meets it: keystrokes into the search
+// box, taps on the grids and buttons, shortcuts, the outputs it drives.
+
+#include "test_control_fixture.h"
+#include "widget_input.h"
+#include "widgets.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace versalume;
+using namespace versalume::testing;
+
+namespace {
+
+TapButton* number_button(RangeGrid* grid, int number)
+{
+    for (TapButton* b : grid->number_buttons()) {
+        if (b->isVisible() && b->text() == QString::number(number))
+            return b;
+    }
+    return nullptr;
+}
+
+QStringList popup_texts(ControlWindow* w)
+{
+    QStringList out;
+    for (int i = 0; i < w->popup->count(); ++i)
+        out << w->popup->item(i)->text();
+    return out;
+}
+
+QString slide_ref(ControlWindow* w)
+{
+    return w->output()->slide().reference;
+}
+
+} // namespace
+
+class TestControl : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ControlFixture> fx;
+
+    ControlWindow* open(bool headless = false)
+    {
+        return fx->open() ? fx->build(headless) : nullptr;
+    }
+
+private slots:
+    void init() { fx = std::make_unique<ControlFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    // ---- search box ----
+
+    void typing_moves_grids_and_reader_then_enter_projects()
+    {
+        ControlWindow* w = open();
+        QVERIFY(w);
+        struct Step { const char* typed; std::optional<int> book, chapter, verse; };
+        const Step steps[] = {
+            {"i", {}, {}, {}},     {"io", {}, {}, {}},       {"ioa", 43, {}, {}},
+            {"ioan", 43, {}, {}},  {"ioan 3", 43, 3, {}},    {"ioan 3 1", 43, 3, 1},
+            {"ioan 3 16", 43, 3, 16},
+        };
+        for (const Step& s : steps) {
+            w->search->selectAll();
+            key(w, Qt::Key_Backspace);
+            type(w, QString::fromLatin1(s.typed));
+            QCOMPARE(w->search->text(), QString::fromLatin1(s.typed));   // never rewritten under the fingers
+            QCOMPARE(w->sel_book, s.book);
+            QCOMPARE(w->sel_chapter, s.chapter);
+            QCOMPARE(w->sel_verse, s.verse);
+        }
+        QCOMPARE(w->book_grid->current(), std::optional<int>(43));
+        QCOMPARE(w->chapter_grid->current(), std::optional<int>(3));
+        QCOMPARE(w->verse_grid->current(), std::optional<int>(16));
+        QCOMPARE(w->reader->current(), std::optional<int>(16));
+        QCOMPARE(w->reader->title->text(), QStringLiteral("Ioan 3"));
+        QVERIFY(!w->is_live());
+
+        key(w, Qt::Key_Return);
+        QVERIFY(w->is_live());
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
+        QVERIFY(w->output()->slide().primary().startsWith(QStringLiteral("Fiindcă")));
+        QVERIFY(w->output()->slide().secondary().startsWith(QStringLiteral("For God")));
+        QCOMPARE(w->search->selectedText(), w->search->text());   // the next reference replaces it
+    }
+
+    void book_popup_lists_candidates_with_counts_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("ro") << "ro" << "cap.";
+        QTest::newRow("en") << "en" << "ch.";
+    }
+    void book_popup_lists_candidates_with_counts()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, unit);
+        QVERIFY(fx->open());
+        fx->set("lang/ui", lang);
+        ControlWindow* w = fx->build();
+        type(w, QStringLiteral("i"));
+        QVERIFY(w->popup->isVisible());
+        QVERIFY(w->popup->count() >= 2);
+        QVERIFY(w->popup->count() <= 12);
+        QCOMPARE(w->popup->currentRow(), 0);
+        for (const QString& text : popup_texts(w))
+            QVERIFY2(text.endsWith(QLatin1Char(' ') + unit), qPrintable(text));
+        const QString john = lang == QLatin1String("ro") ? QStringLiteral("Ioan   ·   3 cap.")
+                                                         : QStringLiteral("John   ·   3 ch.");
+        type(w, QStringLiteral("o"));   // "io": still several books
+        QVERIFY2(popup_texts(w).contains(john) || lang == QLatin1String("en"), qPrintable(popup_texts(w).join('|')));
+        QVERIFY(!w->sel_book);
+    }
+
+    void enter_in_book_popup_selects_without_projecting()
+    {
+        ControlWindow* w = open();
+        type(w, QStringLiteral("io 3 16"));
+        QVERIFY(w->popup->isVisible());
+        key(w, Qt::Key_Down);
+        const int row = w->popup->currentRow();
+        QCOMPARE(row, 1);
+        const int book = w->popup->item(row)->data(Qt::UserRole).toList().value(1).toInt();
+        key(w, Qt::Key_Return);
+        QVERIFY(!w->popup->isVisible());
+        QCOMPARE(w->sel_book, std::optional<int>(book));
+        QVERIFY(!w->is_live());
+        QCOMPARE(w->search->selectedText(), w->search->text());
+        key(w, Qt::Key_Return);   // a second Enter projects
+        QVERIFY(w->live.has_value());
+        QCOMPARE(w->live->book, book);
+    }
+
+    void popup_up_down_do_not_wrap()
+    {
+        ControlWindow* w = open();
+        type(w, QStringLiteral("i"));
+        const int rows = w->popup->count();
+        key(w, Qt::Key_Up);
+        QCOMPARE(w->popup->currentRow(), 0);
+        for (int i = 0; i < rows + 3; ++i)
+            key(w, Qt::Key_Down);
+        QCOMPARE(w->popup->currentRow(), rows - 1);
+        QVERIFY(!w->sel_book);   // no step happened
+    }
+
+    void word_search_popup_cuts_long_texts()
+    {
+        const QString t110(110, QLatin1Char('a'));
+        QString long_text = QStringLiteral("zebra ") + QString(105, QLatin1Char('b'));   // 111
+        QString exact = QStringLiteral("zebra ") + QString(104, QLatin1Char('c'));       // 110
+        QVERIFY(fixture::write_fixture_db(fx->db_path(),
+                                          {{1, "ro_test", "ro", "RO", ""}, {2, "en_test", "en", "EN", ""}},
+                                          {{1, 43, 3, 1, long_text}, {1, 43, 3, 2, exact},
+                                           {2, 43, 3, 1, "x"}, {2, 43, 3, 2, "y"}}));
+        ControlWindow* w = open();
+        type(w, QStringLiteral("zebra"));
+        QVERIFY(w->popup->isVisible());
+        QCOMPARE(w->popup->count(), 2);
+        QStringList texts = popup_texts(w);
+        texts.sort();
+        QCOMPARE(texts[0], QStringLiteral("Ioan 3:1  —  ") + long_text.left(110) + QChar(0x2026));
+        QCOMPARE(texts[1], QStringLiteral("Ioan 3:2  —  ") + exact);
+        QCOMPARE(w->popup->currentRow(), 0);
+
+        // Choosing a hit selects it, rewrites the box, projects nothing.
+        const QList<QVariant> rec = w->popup->item(1)->data(Qt::UserRole).toList();
+        QTest::mouseClick(w->popup->viewport(), Qt::LeftButton, {},
+                          w->popup->visualItemRect(w->popup->item(1)).center());
+        QCOMPARE(w->sel_verse, std::optional<int>(rec.value(3).toInt()));
+        QCOMPARE(w->search->text(), QStringLiteral("Ioan 3:%1").arg(rec.value(3).toInt()));
+        QVERIFY(!w->popup->isVisible());
+        QVERIFY(!w->is_live());
+    }
+
+    void word_search_without_hits_shows_one_dead_line()
+    {
+        ControlWindow* w = open();
+        type(w, QStringLiteral("555 16"));
+        QVERIFY(!w->popup->isVisible());   // digits only never search
+        w->search->clear();
+        type(w, QStringLiteral("q"));
+        QVERIFY(!w->popup->isVisible());   // too short
+        w->search->clear();
+        type(w, QStringLiteral("qqqzzz"));
+        QVERIFY(w->popup->isVisible());
+        QCOMPARE(popup_texts(w), QStringList{QStringLiteral("Niciun rezultat")});
+        QCOMPARE(w->popup->item(0)->flags(), Qt::NoItemFlags);
+        QCOMPARE(w->popup->currentRow(), -1);
+        key(w, Qt::Key_Return);
+        QTest::mouseClick(w->popup->viewport(), Qt::LeftButton, {},
+                          w->popup->visualItemRect(w->popup->item(0)).center());
+        QVERIFY(w->popup->isVisible());
+        QVERIFY(!w->sel_book);
+        QVERIFY(!w->is_live());
+    }
+
+    void popup_height_follows_rows()
+    {
+        ControlWindow* w = open();
+        type(w, QStringLiteral("ioan"));   // one book: no popup
+        QVERIFY(!w->popup->isVisible());
+        w->search->clear();
+        type(w, QStringLiteral("filler"));  // every verse but the real ones: many hits
+        QVERIFY(w->popup->isVisible());
+        QCOMPARE(w->popup->count(), 25);
+        const int h = w->popup->sizeHintForRow(0);
+        QCOMPARE(w->popup->height(), std::min(360, 8 * h + 16));
+        QCOMPARE(w->popup->width(), w->search->width());
+        const QPoint below = w->search->mapTo(w->centralWidget(), QPoint(0, w->search->height() - 1));
+        QCOMPARE(w->popup->pos(), below + QPoint(0, 4));
+        w->_show_book_candidates({43}, std::nullopt, std::nullopt);
+        QCOMPARE(w->popup->height(), std::max(60, h + 16));
+    }
+
+    void escape_releases_then_hides_popup_then_clears()
+    {
+        ControlWindow* w = open();
+        type(w, QStringLiteral("ps 23 1"));
+        key(w, Qt::Key_Return);
+        QVERIFY(w->is_live());
+        w->search->setText(QStringLiteral("i"));
+        w->_on_search_edited(QStringLiteral("i"));
+        QVERIFY(w->popup->isVisible());
+        key(w, Qt::Key_Escape);
+        QVERIFY(!w->is_live());
+        QVERIFY(!w->live);
+        QVERIFY(w->popup->isVisible());
+        key(w, Qt::Key_Escape);
+        QVERIFY(!w->popup->isVisible());
+        QCOMPARE(w->search->text(), QStringLiteral("i"));
+        key(w, Qt::Key_Escape);
+        QCOMPARE(w->search->text(), QString());
+        QCOMPARE(w->sel_verse, std::optional<int>(1));   // releasing keeps the ready reference
+    }
+
+    void enter_fills_in_missing_numbers_data()
+    {
+        QTest::addColumn<QString>("first");    // typed and projected first ("" = nothing)
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("same book, no numbers") << "ioan 3 5" << "ioan" << "Ioan 3:1";
+        QTest::newRow("new book, no numbers") << "" << "ioan" << "Ioan 1:1";
+        QTest::newRow("chapter only") << "" << "ps 23" << "Psalmii 23:1";
+        QTest::newRow("empty box, chapter ready") << "" << "" << "";
+    }
+    void enter_fills_in_missing_numbers()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        ControlWindow* w = open();
+        if (!first.isEmpty()) {
+            type(w, first);
+            key(w, Qt::Key_Return);
+            key(w, Qt::Key_Escape);
+        }
+        if (typed.isEmpty()) {
+            w->select(43, 3);
+            w->search->clear();
+            expected = QStringLiteral("Ioan 3:1");
+        }
+        w->search->clear();
+        type(w, typed);
+        key(w, Qt::Key_Return);
+        QVERIFY(w->is_live());
+        QCOMPARE(slide_ref(w), expected);
+    }
+
+    void grid_pick_rewrites_the_box()
+    {
+        ControlWindow* w = open();
+        type(w, QStringLiteral("ioan 3"));
+        TapButton* b = number_button(w->verse_grid, 16);
+        QVERIFY(b);
+        tap(b);
+        QCOMPARE(w->sel_verse, std::optional<int>(16));
+        QCOMPARE(w->search->text(), QStringLiteral("Ioan 3:16"));
+        QVERIFY(w->search->hasFocus());
+    }
+
+    // ---- selection ----
+
+    void select_clamps_with_a_note_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("chapter");
+        QTest::addColumn<int>("verse");
+        QTest::addColumn<int>("want_chapter");
+        QTest::addColumn<int>("want_verse");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("beyond the end, en") << "en" << 3 << 40 << 3 << 21 << "This chapter has only 21 verses";
+        QTest::newRow("beyond the end, ro") << "ro" << 3 << 22 << 3 << 21 << "Capitolul are doar 21 versete";
+        QTest::newRow("verse 0") << "en" << 3 << 0 << 3 << 1 << "";
+        QTest::newRow("chapter 99") << "en" << 99 << 2 << 3 << 2 << "";
+        QTest::newRow("chapter 0") << "en" << 0 << 2 << 1 << 1 << "This chapter has only 0 verses";
+    }
+    void select_clamps_with_a_note()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, chapter);
+        QFETCH(int, verse);
+        QVERIFY(fx->open());
+        fx->set("lang/ui", lang);
+        ControlWindow* w = fx->build();
+        w->select(43, chapter, verse);
+        QTEST(*w->sel_chapter, "want_chapter");
+        QTEST(*w->sel_verse, "want_verse");
+        QTEST(w->note_label->text(), "note");
+        QCOMPARE(w->verse_grid->current(), w->sel_verse);
+    }
+
+    void tapping_the_ready_book_or_chapter_again()
+    {
+        ControlWindow* w = open();
+        QVERIFY(w->block);
+        tap(w->book_grid->button(43));
+        QCOMPARE(w->block->stage(), QStringLiteral("chapter"));
+        QVERIFY(!w->block->tabs->tab(QStringLiteral("verse"))->isEnabled());
+        QVERIFY(w->block->tabs->tab(QStringLiteral("chapter"))->isEnabled());
+        tap(number_button(w->chapter_grid, 3));
+        QCOMPARE(w->block->stage(), QStringLiteral("verse"));
+        tap(number_button(w->verse_grid, 5));
+        QCOMPARE(w->block->tabs->tab(QStringLiteral("book"))->text(), QStringLiteral("CARTE  ·  Ioan"));
+        QCOMPARE(w->block->tabs->tab(QStringLiteral("verse"))->text(), QStringLiteral("VERSET  ·  5"));
+
+        w->block->show_stage(QStringLiteral("book"));
+        tap(w->book_grid->button(43));   // the same book keeps chapter and verse
+        QCOMPARE(w->sel_chapter, std::optional<int>(3));
+        QCOMPARE(w->sel_verse, std::optional<int>(5));
+        QCOMPARE(w->block->stage(), QStringLiteral("verse"));
+
+        w->block->show_stage(QStringLiteral("chapter"));
+        tap(number_button(w->chapter_grid, 3));   // the same chapter clears the verse
+        QCOMPARE(w->sel_chapter, std::optional<int>(3));
+        QVERIFY(!w->sel_verse);
+        QCOMPARE(w->verse_grid->current(), std::nullopt);
+        QVERIFY(w->search->hasFocus());
+    }
+
+    void auto_project_projects_every_pick()
+    {
+        QVERIFY(fx->open());
+        fx->set("ui/auto_project", true);
+        ControlWindow* w = fx->build();
+        w->select(43, 3);
+        QVERIFY(!w->is_live());
+        tap(number_button(w->verse_grid, 7));
+        QVERIFY(w->is_live());
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:7"));
+        VerseRow* row = w->reader->row(9);
+        QTRY_VERIFY(!row->visibleRegion().isEmpty());
+        tap(row, QPoint(row->width() / 2, 4));
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:9"));
+    }
+
+    void double_tap_projects()
+    {
+        ControlWindow* w = open();
+        w->select(43, 3);
+        double_tap(number_button(w->verse_grid, 4));
+        QVERIFY(w->is_live());
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:4"));
+        VerseRow* row = w->reader->row(8);
+        QVERIFY(row);
+        w->reader->set_current(8);
+        QTRY_VERIFY(!row->visibleRegion().isEmpty());
+        double_tap(row, QPoint(row->width() / 2, 4));
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:8"));
+    }
+
+    void english_interface_keeps_romanian_output_label()
+    {
+        QVERIFY(fx->open());
+        fx->set("lang/ui", "en");
+        fx->set("ui/layout", "block");
+        ControlWindow* w = fx->build();
+        w->select(43, 3, 16);
+        w->project();
+        QCOMPARE(w->reader->title->text(), QStringLiteral("John 3"));
+        QCOMPARE(w->block->tabs->tab(QStringLiteral("book"))->text(), QStringLiteral("BOOK  ·  John"));
+        QCOMPARE(w->book_grid->button(43)->stem_label()->text(), QStringLiteral("JOHN"));
+        QCOMPARE(w->search->text(), QStringLiteral("John 3:16"));
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
+        QCOMPARE(w->ready_label->text(), QStringLiteral("READY:  John 3:16"));
+        QCOMPARE(w->live_label->text(), QStringLiteral("ON SCREEN:  John 3:16"));
+    }
+
+    void no_second_line_keeps_stored_secondary()
+    {
+        ControlWindow* w = open();
+        w->select(43, 3, 16);
+        w->project();
+        QCOMPARE(w->output()->slide().lines.size(), 2);
+        w->translations->bottom->setCurrentIndex(0);   // "no second line"
+        QCOMPARE(w->settings.get_bool(QStringLiteral("lang/show_secondary")), false);
+        QCOMPARE(w->settings.get_string(QStringLiteral("lang/secondary")), QStringLiteral("en_test"));
+        QCOMPARE(w->output()->slide().lines.size(), 1);   // the screens follow at once
+        w->translations->swap_btn->click();                // nothing to swap with "none"
+        w->translations->top->setCurrentIndex(w->translations->top->findData(QStringLiteral("en_test")));
+        QCOMPARE(w->settings.get_string(QStringLiteral("lang/primary")), QStringLiteral("en_test"));
+        QCOMPARE(slide_ref(w), QStringLiteral("John 3:16"));
+        QCOMPARE(w->reader->row(16)->text_label()->text().left(7), QStringLiteral("For God"));
+    }
+
+    // ---- projection and stepping ----
+
+    void project_needs_a_chapter()
+    {
+        ControlWindow* w = open();
+        QVERIFY(!w->project_btn->isEnabled());
+        w->select(43);
+        QVERIFY(!w->project_btn->isEnabled());
+        w->project();
+        QVERIFY(!w->is_live());
+        w->select(43, 3);
+        QVERIFY(w->project_btn->isEnabled());
+        tap(w->project_btn);
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:1"));
+        QCOMPARE(w->sel_verse, std::optional<int>(1));
+    }
+
+    void stepping_at_the_ends_data()
+    {
+        QTest::addColumn<int>("book");
+        QTest::addColumn<int>("chapter");
+        QTest::addColumn<int>("verse");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<bool>("by_chapter");
+        QTest::addColumn<QString>("expected");   // "" = nothing moves
+        QTest::newRow("next in chapter") << 1 << 1 << 2 << 1 << false << "1,1,3";
+        QTest::newRow("next across chapters") << 1 << 1 << 5 << 1 << false << "1,2,1";
+        QTest::newRow("prev across chapters") << 1 << 2 << 1 << -1 << false << "1,1,5";
+        QTest::newRow("next across books") << 65 << 1 << 25 << 1 << false << "66,1,1";
+        QTest::newRow("end of the Bible") << 66 << 22 << 21 << 1 << false << "";
+        QTest::newRow("start of the Bible") << 1 << 1 << 1 << -1 << false << "";
+        QTest::newRow("PgDown") << 1 << 1 << 3 << 1 << true << "1,2,1";
+        QTest::newRow("PgDown on last chapter") << 1 << 2 << 2 << 1 << true << "";
+        QTest::newRow("PgUp on first chapter") << 1 << 1 << 2 << -1 << true << "";
+        QTest::newRow("PgUp") << 43 << 3 << 9 << -1 << true << "43,2,1";
+    }
+    void stepping_at_the_ends()
+    {
+        QFETCH(int, book);
+        QFETCH(int, chapter);
+        QFETCH(int, verse);
+        QFETCH(int, delta);
+        QFETCH(bool, by_chapter);
+        QFETCH(QString, expected);
+        ControlWindow* w = open();
+        for (bool on_screen : {false, true}) {
+            w->select(book, chapter, verse);
+            if (on_screen)
+                w->project();
+            if (by_chapter)
+                QTest::keyClick(w->search, delta > 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
+            else
+                key(w, delta > 0 ? Qt::Key_Down : Qt::Key_Up);
+            const QString got = QStringLiteral("%1,%2,%3").arg(*w->sel_book).arg(*w->sel_chapter).arg(*w->sel_verse);
+            QCOMPARE(got, expected.isEmpty() ? QStringLiteral("%1,%2,%3").arg(book).arg(chapter).arg(verse) : expected);
+            QCOMPARE(w->is_live(), on_screen);   // screens stay as they were
+            if (on_screen) {
+                QCOMPARE(w->live->book, *w->sel_book);
+                QCOMPARE(w->live->verse, *w->sel_verse);
+            }
+            w->release();
+        }
+    }
+
+    void prev_next_buttons_and_release()
+    {
+        QVERIFY(fx->open());
+        fx->set("ndi/enabled", true);
+        ControlWindow* w = fx->build();
+        w->select(19, 23, 3);
+        tap(w->project_btn);
+        tap(w->next_btn);
+        QCOMPARE(slide_ref(w), QStringLiteral("Psalmii 23:4"));
+        tap(w->prev_btn);
+        tap(w->prev_btn);
+        QCOMPARE(slide_ref(w), QStringLiteral("Psalmii 23:2"));
+        QVERIFY(w->release_btn->isEnabled());
+        tap(w->release_btn);
+        QVERIFY(!w->is_live());
+        QVERIFY(!w->release_btn->isEnabled());
+        QCOMPARE(w->ndi->status(), QStringLiteral("disabled"));
+        QCOMPARE(w->sel_verse, std::optional<int>(2));
+    }
+
+    void release_when_nothing_is_visible_leaves_ndi_alone()
+    {
+        QVERIFY(fx->open());
+        fx->set("ndi/enabled", true);
+        ControlWindow* w = fx->build();
+        if (!NdiSender::available())
+            QSKIP("needs the fake NDI runtime");
+        w->ndi->restart();
+        QVERIFY(w->ndi->running());
+        w->release();
+        QTest::keyClick(w->search, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(w->ndi->running());
+    }
+
+    void projecting_the_live_verse_again_changes_no_image()
+    {
+        ControlWindow* w = open();
+        w->select(43, 3, 16);
+        w->project();
+        w->select(1, 1, 1);
+        w->project();
+        const QImage before = w->output()->frame();
+        const qint64 key_before = before.cacheKey();
+        w->select(1, 1, 1);
+        w->project();
+        QCOMPARE(w->output()->frame().cacheKey(), key_before);
+        QCOMPARE(w->_history.first(), (RefTriple{1, 1, 1}));
+        w->select(43, 3, 16);
+        w->project();
+        QCOMPARE(w->_history.size(), 2);
+        QCOMPARE(w->_history.first(), (RefTriple{43, 3, 16}));
+    }
+
+    void history_rules_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("default 24") << 24 << 24;
+        QTest::newRow("three") << 3 << 3;
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("negative keeps none") << -5 << 0;
+    }
+    void history_rules()
+    {
+        QFETCH(int, size);
+        QFETCH(int, kept);
+        QVERIFY(fx->open());
+        fx->set("ui/history_size", size);
+        ControlWindow* w = fx->build();
+        for (int v = 1; v <= 21; ++v) {
+            w->select(43, 3, v);
+            w->project();
+        }
+        for (int v = 1; v <= 6; ++v) {
+            w->select(19, 23, v);
+            w->project();
+        }
+        w->select(43, 3, 21);   // again: moves to the front, not added twice
+        w->project();
+        QCOMPARE(w->_history.size(), std::min(kept, 27));
+        QCOMPARE(fx->settings->history(), w->_history);
+        if (kept > 0) {
+            QCOMPARE(w->_history.first(), (RefTriple{43, 3, 21}));
+            QCOMPARE(w->_history.count(RefTriple{43, 3, 21}), 1);
+        }
+        QVERIFY(w->history_strip->chips().size() <= 14);
+    }
+
+    void history_chip_selects_and_projects()
+    {
+        QVERIFY(fx->open());
+        fx->settings->set_history({{19, 23, 4}, {43, 3, 16}});
+        ControlWindow* w = fx->build();
+        QCOMPARE(w->_history.size(), 2);
+        QPushButton* chip = nullptr;
+        QTRY_VERIFY((chip = [w]() -> QPushButton* {
+            for (QPushButton* c : w->history_strip->chips()) {
+                if (c->isVisible() && c->text() == QLatin1String("Ioan 3:16"))
+                    return c;
+            }
+            return nullptr;
+        }()));
+        tap(chip);
+        QVERIFY(w->is_live());
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
+        QCOMPARE(w->_history.first(), (RefTriple{43, 3, 16}));
+    }
+
+    void strip_texts_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("ready_chapter");
+        QTest::addColumn<QString>("ready_verse");
+        QTest::addColumn<QString>("free");
+        QTest::addColumn<QString>("on");
+        QTest::newRow("ro") << "ro" << "PREGĂTIT:  Ioan 3" << "PREGĂTIT:  Ioan 3:16" << "PE ECRAN:  ecran liber"
+                            << "PE ECRAN:  Ioan 3:16";
+        QTest::newRow("en") << "en" << "READY:  John 3" << "READY:  John 3:16" << "ON SCREEN:  screen free"
+                            << "ON SCREEN:  John 3:16";
+    }
+    void strip_texts()
+    {
+        QFETCH(QString, lang);
+        QVERIFY(fx->open());
+        fx->set("lang/ui", lang);
+        ControlWindow* w = fx->build();
+        QCOMPARE(w->ready_label->text(), QStringLiteral("—"));
+        w->select(43);
+        QCOMPARE(w->ready_label->text(), QStringLiteral("—"));
+        w->select(43, 3);
+        QTEST(w->ready_label->text(), "ready_chapter");
+        QTEST(w->live_label->text(), "free");
+        QCOMPARE(w->live_label->property("on").toString(), QStringLiteral("false"));
+        w->select(43, 3, 16);
+        QTEST(w->ready_label->text(), "ready_verse");
+        w->project();
+        QTEST(w->live_label->text(), "on");
+        QCOMPARE(w->live_label->property("on").toString(), QStringLiteral("true"));
+        w->release();
+        QTEST(w->live_label->text(), "free");
+        QCOMPARE(w->live_label->property("on").toString(), QStringLiteral("false"));
+    }
+
+    // ---- slides ----
+
+    void slide_for_each_screen_config_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<bool>("secondary_on");
+        QTest::addColumn<int>("verse");
+        QTest::addColumn<QStringList>("order");
+        const QStringList fs{"first", "second"}, sf{"second", "first"}, f{"first"}, s{"second"};
+        QTest::newRow("both, first on top") << "both" << "first" << true << 16 << fs;
+        QTest::newRow("both, second on top") << "both" << "second" << true << 16 << sf;
+        QTest::newRow("odd mode reads both") << "FIRST" << "x" << true << 16 << fs;
+        QTest::newRow("first") << "first" << "second" << true << 16 << f;
+        QTest::newRow("second") << "second" << "first" << true << 16 << s;
+        QTest::newRow("second, secondary off") << "second" << "first" << false << 16 << f;
+        QTest::newRow("both, secondary off") << "both" << "first" << false << 16 << f;
+        QTest::newRow("missing in the primary") << "both" << "first" << true << 17 << s;
+        QTest::newRow("first, missing in it") << "first" << "first" << true << 17 << QStringList{};
+        QTest::newRow("missing everywhere") << "both" << "first" << true << 40 << QStringList{};
+    }
+    void slide_for_each_screen_config()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, top);
+        QFETCH(bool, secondary_on);
+        QFETCH(int, verse);
+        QFETCH(QStringList, order);
+        QVERIFY(fx->open());
+        fx->set("lang/show_secondary", secondary_on);
+        fx->set("secondary/color", "#ffd400");
+        fx->set("primary/weight_pct", 95.0);
+        fx->set("type/same_font", false);
+        fx->set("secondary/font", "Serif X");
+        ControlWindow* w = fx->build();
+        ScreenConfig config;
+        config.mode = mode;
+        config.top = top;
+        const Slide slide = w->_slide_for_screen(config, 43, 3, verse);
+        QStringList got;
+        for (const Line& l : slide.lines) {
+            got << l.slot;
+            QVERIFY(!l.text.isEmpty());
+            if (l.slot == QLatin1String("second")) {
+                QCOMPARE(l.color, QStringLiteral("#ffd400"));
+                QCOMPARE(l.weight, 10.0);
+                QCOMPARE(l.font, QStringLiteral("Serif X"));
+                QVERIFY(l.text.startsWith(QStringLiteral("en ")) || l.text.startsWith(QStringLiteral("For")));
+            } else {
+                QCOMPARE(l.weight, 95.0);
+                QCOMPARE(l.color, QStringLiteral("#ffffff"));
+            }
+        }
+        QCOMPARE(got, order);
+        QCOMPARE(slide.reference, QStringLiteral("Ioan 3:%1").arg(verse));
+    }
+
+    void primary_naming_no_translation_falls_back_to_the_first()
+    {
+        QVERIFY(fx->open());
+        fx->set("lang/primary", "gone_code");
+        fx->set("lang/secondary", "en_test");
+        ControlWindow* w = fx->build();
+        QCOMPARE(w->translations->pair().first, QStringLiteral("ro_test"));   // what the bar shows
+        w->select(43, 3, 16);
+        w->project();
+        QCOMPARE(w->output()->slide().primary().left(7), QStringLiteral("Fiindcă"));
+        QCOMPARE(w->output()->slide().secondary().left(7), QStringLiteral("For God"));
+        QCOMPARE(w->_output_lang(), QStringLiteral("ro"));
+        QCOMPARE(w->settings.get_string(QStringLiteral("lang/primary")), QStringLiteral("gone_code"));
+
+        fx->set("lang/primary", "en_test");   // the same translation twice: one block
+        QCOMPARE(w->_slide_for_screen(ScreenConfig{}, 43, 3, 16).lines.size(), 1);
+        fx->set("lang/secondary", "also_gone");
+        QCOMPARE(w->_slide_for_screen(ScreenConfig{}, 43, 3, 16).lines.size(), 1);
+    }
+
+    // ---- database failures while running ----
+
+    void unreadable_chapter_keeps_the_last_good_state()
+    {
+        // "verses" becomes a view whose text column fails (integer overflow)
+        // for one chapter of one translation: the index still builds, the
+        // chapter's text cannot be read.
+        QVERIFY(fixture::write_default_fixture_db(fx->db_path()));
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(fx->db_path().toUtf8().constData(), &db), SQLITE_OK);
+        const char* sql =
+            "ALTER TABLE verses RENAME TO verses_data;"
+            "CREATE VIEW verses AS SELECT translation_id, book_id, chapter, verse,"
+            " CASE WHEN (translation_id = 1 AND book_id = 19) OR (translation_id = 2 AND book_id = 43)"
+            " THEN abs(-9223372036854775807 - 1) ELSE text END AS text FROM verses_data;";
+        QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        QVERIFY(fx->open());
+        fx->set("lang/ui", "en");
+        ControlWindow* w = fx->build();
+        w->select(1, 1, 3);
+        w->project();
+        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 1:3"));
+
+        // The reader's chapter cannot be read: the selection stays.
+        w->select(19, 23, 1);
+        QCOMPARE(w->sel_book, std::optional<int>(1));
+        QCOMPARE(w->sel_verse, std::optional<int>(3));
+        QCOMPARE(w->book_grid->current(), std::optional<int>(1));
+        QCOMPARE(w->note_label->text(), QStringLiteral("The verse text could not be read from the database"));
+
+        // The reader reads (Romanian) but the second line cannot: nothing
+        // wrong goes on screen.
+        w->select(43, 3, 16);
+        QCOMPARE(w->sel_book, std::optional<int>(43));
+        w->project();
+        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 1:3"));
+        QCOMPARE(w->live->book, 1);
+        QVERIFY(w->is_live());
+        QCOMPARE(w->note_label->text(), QStringLiteral("The verse text could not be read from the database"));
+        QCOMPARE(w->_history.first(), (RefTriple{1, 1, 3}));
+    }
+
+    // ---- shortcuts, layouts, language ----
+
+    void shortcuts_work_from_an_output_window()
+    {
+        ControlWindow* w = open();
+        w->select(1, 1, 2);
+        w->project();
+        OutputWindow* out = w->output();
+        QVERIFY(out->isVisible());
+        out->activateWindow();
+        QApplication::setActiveWindow(out);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(out));
+        QTest::keyClick(out, Qt::Key_PageDown);
+        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 2:1"));
+        QTest::keyClick(out, Qt::Key_L, Qt::ControlModifier);
+        QTest::keyClick(out, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(!w->is_live());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->search));
+    }
+
+    void layout_value_picks_the_layout_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("block");
+        QTest::newRow("block") << "block" << true;
+        QTest::newRow("columns") << "columns" << false;
+        QTest::newRow("anything else") << "grid" << false;
+    }
+    void layout_value_picks_the_layout()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, block);
+        QVERIFY(fx->open());
+        fx->set("ui/layout", layout);
+        ControlWindow* w = fx->build();
+        QCOMPARE(w->block != nullptr, block);
+        QCOMPARE(w->column_headers.size(), block ? 0 : 3);
+        const QStringList names = {"searchBox", "segButton", "readyLabel", "liveLabel", "projectButton",
+                                   "releaseButton", "popupList"};
+        for (const QString& name : names)
+            QVERIFY2(w->findChild<QWidget*>(name), qPrintable(name));
+        QCOMPARE(w->findChildren<QPushButton*>(QStringLiteral("navButton")).size(), 2);
+        QCOMPARE(w->findChildren<QLabel*>(QStringLiteral("statusLabel")).size(), 2);
+        QVERIFY(w->findChildren<QFrame*>(QStringLiteral("panel")).size() >= (block ? 2 : 3));
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            QVERIFY2(b->focusPolicy() == Qt::NoFocus, qPrintable(b->objectName() + b->text()));
+    }
+
+    void interface_language_switch_relabels_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("block") << "block";
+        QTest::newRow("columns") << "columns";
+    }
+    void interface_language_switch_relabels()
+    {
+        QFETCH(QString, layout);
+        QVERIFY(fx->open());
+        fx->set("ui/layout", layout);
+        ControlWindow* w = fx->build();
+        w->select(43, 3);
+        fx->set("lang/ui", "en");
+        w->_apply_ui_language();
+        const QStringList want{"BOOK", "CHAPTER", "VERSE"};
+        if (w->block) {
+            QCOMPARE(w->block->tabs->tab(QStringLiteral("book"))->text(), QStringLiteral("BOOK  ·  John"));
+            QCOMPARE(w->block->tabs->tab(QStringLiteral("chapter"))->text(), QStringLiteral("CHAPTER  ·  3"));
+            QCOMPARE(w->block->tabs->tab(QStringLiteral("verse"))->text(), QStringLiteral("VERSE"));
+        } else {
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(w->column_headers[i]->text(), want[i]);
+        }
+        QCOMPARE(w->project_btn->text(), QStringLiteral("PROJECT"));
+        QCOMPARE(w->prev_btn->text(), QStringLiteral("◀ Prev"));
+        QCOMPARE(w->release_btn->toolTip(), QStringLiteral("Give the projector screen back  (Esc)"));
+        QCOMPARE(w->settings_btn->toolTip(), QStringLiteral("Settings  (F1)"));
+        QCOMPARE(w->order_toggle->button(QStringLiteral("alpha"))->text(), QStringLiteral("Alphabetical"));
+        QCOMPARE(w->ready_label->text(), QStringLiteral("READY:  John 3"));
+        QCOMPARE(w->book_grid->ot_header()->text(), QStringLiteral("OLD TESTAMENT"));
+    }
+
+    void order_toggle_is_stored()
+    {
+        ControlWindow* w = open();
+        w->order_toggle->button(QStringLiteral("alpha"))->click();
+        QCOMPARE(fx->settings->get_string(QStringLiteral("ui/book_order")), QStringLiteral("alpha"));
+        QVERIFY(w->search->hasFocus());
+    }
+
+    // ---- geometry ----
+
+    void geometry_restore_data()
+    {
+        QTest::addColumn<QString>("geometry");
+        QTest::addColumn<bool>("maximised_setting");
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("first run") << "" << true << true;
+        QTest::newRow("three numbers") << "10,20,900" << false << true;
+        QTest::newRow("a word") << "10,20,x,700" << false << true;
+        QTest::newRow("placed") << "30,40,1300,800" << false << false;
+        QTest::newRow("placed, maximised") << "30,40,1300,800" << true << true;
+        QTest::newRow("off every screen") << "9000,9000,700,600" << false << true;
+    }
+    void geometry_restore()
+    {
+        QFETCH(QString, geometry);
+        QFETCH(bool, maximised_setting);
+        QFETCH(bool, maximised);
+        QVERIFY(fx->open());
+        if (!geometry.isEmpty())
+            fx->set("ui/geometry", geometry);
+        fx->set("ui/maximised", maximised_setting);
+        ControlWindow* w = fx->build();
+        QCOMPARE(w->isMaximized(), maximised);
+        if (!maximised)
+            QCOMPARE(w->geometry(), QRect(30, 40, 1300, 800));
+        w->close();
+        Settings reread(fx->ini_path());
+        const QString saved = reread.get_string(QStringLiteral("ui/geometry"));
+        QCOMPARE(reread.get_bool(QStringLiteral("ui/maximised")), maximised);
+        if (maximised && geometry != QLatin1String("30,40,1300,800"))
+            QVERIFY2(saved.endsWith(QStringLiteral(",1600,950")), qPrintable(saved));
+        else
+            QCOMPARE(saved, QStringLiteral("30,40,1300,800"));
+    }
+
+    void headless_never_starts_the_outputs()
+    {
+        ControlWindow* w = open(true);
+        QVERIFY(w->testAttribute(Qt::WA_DontShowOnScreen));
+        for (OutputWindow* o : w->outputs)
+            QVERIFY(o->testAttribute(Qt::WA_DontShowOnScreen));
+        QTest::qWait(20);
+        QCOMPARE(w->status->text(), QString());
+        w->select(43, 3, 16);
+        w->project();
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
+    }
+
+    // ---- output targets ----
+
+    void output_start_status_and_ndi_data()
+    {
+        QTest::addColumn<bool>("ndi_on");
+        QTest::newRow("ndi off") << false;
+        QTest::newRow("ndi on") << true;
+    }
+    void output_start_status_and_ndi()
+    {
+        QFETCH(bool, ndi_on);
+        QVERIFY(fx->open());
+        fx->set("lang/ui", "en");
+        fx->set("ndi/enabled", ndi_on);
+        fx->settings->set_screens({});
+        ControlWindow* w = fx->build();
+        QTRY_VERIFY(!w->status->text().isEmpty());   // the deferred start ran
+        QCOMPARE(w->outputs.size(), 1);
+        QCOMPARE(w->output()->config, ScreenConfig{});
+        QVERIFY(!w->is_live());   // nothing is claimed before a verse is projected
+        const QString ndi_text = ndi_on ? QStringLiteral("NDI: ") + w->ndi->status() : QStringLiteral("NDI off");
+        QCOMPARE(w->output()->describe_target(), QStringLiteral("PROJ (1920x1080)"));
+        QCOMPARE(w->status->text(), QStringLiteral("Output: PROJ (1920x1080)   ·   %1   ·   %2")
+                                        .arg(ndi_text, fx->lib->stats()));
+        fx->set("ndi/enabled", false);
+        QTest::keyClick(w->search, Qt::Key_F5);
+        QVERIFY(w->status->text().contains(QStringLiteral("   ·   NDI off   ·   ")));
+        QVERIFY(!w->ndi->running());
+        QVERIFY(!w->is_live());
+    }
+
+    void ndi_config_record_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("want_mode");
+        QTest::addColumn<QString>("want_top");
+        QTest::newRow("first") << "first" << "second" << "first" << "second";
+        QTest::newRow("unexpected") << "weird" << "" << "both" << "first";
+        QTest::newRow("empty") << "" << "Second" << "both" << "first";
+    }
+    void ndi_config_record()
+    {
+        QVERIFY(fx->open());
+        QFETCH(QString, mode);
+        QFETCH(QString, top);
+        fx->set("ndi/mode", mode);
+        fx->set("ndi/top", top);
+        fx->set("ndi/width", 100);
+        fx->set("ndi/height", 5000);
+        ControlWindow* w = fx->build(true);
+        const ScreenConfig c = w->_ndi_config();
+        QCOMPARE(c.screen, -1);
+        QTEST(c.mode, "want_mode");
+        QTEST(c.top, "want_top");
+        QCOMPARE(w->ndi_output->size(), QSize(320, 5000));
+        QVERIFY(w->ndi_output->testAttribute(Qt::WA_DontShowOnScreen));
+        QCOMPARE(w->ndi_output->role(), QStringLiteral("ndi"));
+    }
+
+    void ndi_stream_carries_the_new_verse_after_release()
+    {
+        FakeNdiState* fake = fake_ndi();
+        if (!fake || !NdiSender::available())
+            QSKIP("needs the fake NDI runtime (NDI_RUNTIME_DIR_V6)");
+        QVERIFY(fx->open());
+        fx->set("ndi/enabled", true);
+        fx->set("ndi/fps", 60);
+        fx->set("ndi/width", 640);
+        fx->set("ndi/height", 360);
+        ControlWindow* w = fx->build();
+        w->select(43, 3, 16);
+        w->project();
+        QVERIFY(w->ndi->running());
+        const uint64_t a = ndi_checksum(w->ndi_output->frame());
+        QTRY_COMPARE(fake->checksum, a);
+        w->release();
+        QVERIFY(!w->ndi->running());
+        QCOMPARE(fake->live_senders, 0);
+        w->select(19, 23, 1);
+        w->project();
+        const uint64_t b = ndi_checksum(w->ndi_output->frame());
+        QVERIFY(a != b);
+        QCOMPARE(w->ndi_output->slide().reference, QStringLiteral("Psalmii 23:1"));
+        QTRY_COMPARE(fake->checksum, b);
+        QCOMPARE(fake->xres, 640);
+    }
+};
+
+QTEST_MAIN(TestControl)
+#include "test_control.moc"

@@ -1,0 +1,105 @@
+#pragma once
+
+// A control window on a fixture database of two translations (ro_test on
+// top, en_test below) with a settings file in a temporary folder, and the
+// fake NDI runtime's record of what was sent.
+
+#include "control_window.h"
+#include "fixture_db.h"
+#include "library.h"
+#include "ndi_out.h"
+#include "output_window.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLibrary>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "fake_ndi/fake_ndi.h"
+
+namespace versalume::testing {
+
+struct ControlFixture {
+    QTemporaryDir dir;
+    std::unique_ptr<Library> lib;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<ControlWindow> window;
+
+    // Closing runs the window's close sequence (geometry, NDI, outputs).
+    ~ControlFixture()
+    {
+        if (window)
+            window->close();
+    }
+
+    QString db_path() const { return dir.filePath(QStringLiteral("bibles.sqlite")); }
+    QString ini_path() const { return dir.filePath(QStringLiteral("halvern.ini")); }
+
+    // Opens the library on the database written at db_path() (the default
+    // fixture when none was written) and a settings store with the two
+    // fixture translations as the projected pair.
+    bool open()
+    {
+        if (!QFile::exists(db_path()) && !fixture::write_default_fixture_db(db_path()))
+            return false;
+        lib = std::make_unique<Library>(db_path());
+        settings = std::make_unique<Settings>(ini_path());
+        settings->set(QStringLiteral("lang/primary"), QStringLiteral("ro_test"));
+        settings->set(QStringLiteral("lang/secondary"), QStringLiteral("en_test"));
+        return true;
+    }
+
+    ControlWindow* build(bool headless = false)
+    {
+        window = std::make_unique<ControlWindow>(*lib, *settings, headless);
+        window->show();
+        QCoreApplication::processEvents();
+        return window.get();
+    }
+
+    void set(const char* key, const QVariant& value) { settings->set(QString::fromLatin1(key), value); }
+};
+
+// Types text into the search box one key at a time, as the operator does.
+inline void type(ControlWindow* w, const QString& text)
+{
+    QTest::keyClicks(w->search, text);
+}
+
+inline void key(ControlWindow* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::keyClick(w->search, k, mods);
+}
+
+// The fake NDI runtime's record, or nullptr when the runtime in use is not
+// the fake (NDI_RUNTIME_DIR_V6 unset).
+inline FakeNdiState* fake_ndi()
+{
+    const QByteArray dir = qgetenv("NDI_RUNTIME_DIR_V6");
+    if (dir.isEmpty())
+        return nullptr;
+    QLibrary runtime(QString::fromLocal8Bit(dir) + QStringLiteral("/libndi.so.6"));
+    auto fn = reinterpret_cast<FakeNdiStateFn>(runtime.resolve("fake_ndi_state"));
+    return fn ? fn() : nullptr;
+}
+
+// FNV-1a over the bytes of a picture as the sender hands them to NDI.
+inline uint64_t ndi_checksum(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    uint64_t h = 1469598103934665603ULL;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (qsizetype i = 0; i < qsizetype(image.width()) * 4; ++i) {
+            h ^= row[i];
+            h *= 1099511628211ULL;
+        }
+    }
+    return h;
+}
+
+} // namespace versalume::testing

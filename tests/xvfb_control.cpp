@@ -1,0 +1,137 @@
+// The control window's output windows on a real X server with RandR monitors
+// (run through with_xvfb.sh with MONITORS=1, 2 or 3): where automatic and
+// explicit outputs land, the one-screen status, release and the NDI stream.
+
+#include "test_control_fixture.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+
+using namespace versalume;
+using namespace versalume::testing;
+
+class XvfbControl : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ControlFixture> fx;
+
+    static int monitors() { return int(QGuiApplication::screens().size()); }
+
+    // The control window on the first monitor, its deferred output start done.
+    ControlWindow* open_on_first(const QList<ScreenConfig>& screens)
+    {
+        if (!fx->open())
+            return nullptr;
+        fx->set("lang/ui", "en");
+        fx->set("ui/geometry", "0,0,1600,950");
+        fx->set("ui/maximised", false);
+        fx->settings->set_screens(screens);
+        ControlWindow* w = fx->build();
+        if (!QTest::qWaitForWindowExposed(w))
+            return nullptr;
+        if (!QTest::qWaitFor([w] { return !w->status->text().isEmpty(); }))
+            return nullptr;
+        return w;
+    }
+
+    static QString target(OutputWindow* o) { return o->target_screen() ? o->target_screen()->name() : QString(); }
+
+    // Projects and checks that every output shows full-screen on its target.
+    static bool project_and_wait(ControlWindow* w)
+    {
+        w->select(43, 3, 16);
+        w->project();
+        for (OutputWindow* o : w->outputs) {
+            if (!QTest::qWaitFor([o] { return o->isVisible() && o->geometry() == o->target_screen()->geometry(); }))
+                return false;
+        }
+        return true;
+    }
+
+private slots:
+    void init() { fx = std::make_unique<ControlFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void automatic_outputs_avoid_the_control_screen()
+    {
+        const ScreenConfig automatic;
+        ControlWindow* w = open_on_first({automatic, automatic});
+        QVERIFY(w);
+        QCOMPARE(w->screen()->name(), QStringLiteral("MON-A"));
+        QVERIFY(!w->is_live());   // nothing is claimed before a verse is projected
+        switch (monitors()) {
+        case 3:
+            QCOMPARE(target(w->outputs[0]), QStringLiteral("MON-B"));
+            QCOMPARE(target(w->outputs[1]), QStringLiteral("MON-C"));
+            QVERIFY(w->status->text().startsWith(
+                QStringLiteral("Output: MON-B (1920x1080)  +  MON-C (1920x1080)   ·   NDI off   ·   ")));
+            break;
+        case 2:
+            QCOMPARE(target(w->outputs[0]), QStringLiteral("MON-B"));
+            QCOMPARE(target(w->outputs[1]), QStringLiteral("MON-B"));
+            break;
+        default:
+            QCOMPARE(target(w->outputs[0]), QStringLiteral("MON-A"));
+            QVERIFY(w->status->text().startsWith(
+                QStringLiteral("Output: MON-A (1920x1080)  +  MON-A (1920x1080)  ·  only one screen   ·   ")));
+        }
+        QVERIFY(project_and_wait(w));
+        QCOMPARE(w->outputs[0]->slide().reference, QStringLiteral("Ioan 3:16"));
+        QVERIFY(w->is_live());
+    }
+
+    void explicit_index_is_honoured()
+    {
+        if (monitors() < 2)
+            QSKIP("needs two monitors");
+        ScreenConfig on_control;
+        on_control.screen = 0;
+        ScreenConfig missing;
+        missing.screen = 7;   // a projector switched off: chooses automatically
+        ControlWindow* w = open_on_first({on_control, missing});
+        QVERIFY(w);
+        QCOMPARE(target(w->outputs[0]), QStringLiteral("MON-A"));
+        QCOMPARE(target(w->outputs[1]), QStringLiteral("MON-B"));
+        QVERIFY(project_and_wait(w));
+    }
+
+    void release_hides_every_output_and_stops_ndi()
+    {
+        FakeNdiState* fake = fake_ndi();
+        if (!fake || !NdiSender::available())
+            QSKIP("needs the fake NDI runtime (NDI_RUNTIME_DIR_V6)");
+        QVERIFY(fx->open());
+        fx->set("ndi/enabled", true);
+        fx->set("ndi/fps", 60);
+        fx->set("ndi/width", 960);
+        fx->set("ndi/height", 540);
+        const ScreenConfig automatic;
+        ControlWindow* w = open_on_first({automatic, automatic});
+        QVERIFY(w);
+        QVERIFY(w->status->text().contains(QStringLiteral("NDI: Versalume @ 60fps")));
+        QVERIFY(project_and_wait(w));
+        const uint64_t first = ndi_checksum(w->ndi_output->frame());
+        QTRY_COMPARE(fake->checksum, first);
+        QCOMPARE(fake->xres, 960);
+
+        QTest::keyClick(w->search, Qt::Key_Escape);
+        for (OutputWindow* o : w->outputs)
+            QTRY_VERIFY(!o->isVisible());
+        QVERIFY(!w->ndi->running());
+        QCOMPARE(fake->live_senders, 0);
+        QCOMPARE(w->live_label->text(), QStringLiteral("ON SCREEN:  screen free"));
+
+        // Released, then another verse: the stream carries the new one.
+        w->select(1, 1, 1);
+        w->project();
+        const uint64_t second = ndi_checksum(w->ndi_output->frame());
+        QVERIFY(second != first);
+        QTRY_COMPARE(fake->checksum, second);
+        QVERIFY(w->is_live());
+    }
+};
+
+QTEST_MAIN(XvfbControl)
+#include "xvfb_control.moc"
