@@ -116,6 +116,11 @@ void _enable_drag_scroll(QScrollArea* area)
     props.setScrollMetric(QScrollerProperties::DragStartDistance, 0.005);
     props.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0.4);
     props.setScrollMetric(QScrollerProperties::DecelerationFactor, 0.2);
+    // The press reaches the widget below at once instead of after the
+    // scroller's default quarter second: held back, it swallowed the double
+    // tap that projects a verse whenever an earlier tap had been held back
+    // too. A drag still starts only after the 5 mm and cancels the press.
+    props.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0.0);
     scroller->setScrollerProperties(props);
 }
 
@@ -871,6 +876,11 @@ VerseReader::VerseReader(double scale, QWidget* parent)
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
     host_->setObjectName(QStringLiteral("readerHost"));
+    // A word-wrapped label reports one word per line as its minimum height,
+    // which would make the host far taller than its rows and let the passage
+    // scroll into blank space. The host's height comes from its height for
+    // the viewport's width instead.
+    host_->setMinimumHeight(1);
     host_layout_->setContentsMargins(6, 6, 6, 6);
     host_layout_->setSpacing(3);
     host_layout_->addStretch(1);
