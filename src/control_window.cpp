@@ -1186,6 +1186,9 @@ void ControlWindow::open_settings()
             note = _read_error_note();
         _update_strip(note);
     }
+    // The keyboard goes back to this window, not to whichever window the
+    // closing dialog leaves active.
+    activateWindow();
     _focus_search();
 }
 

@@ -11,8 +11,16 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QDialogButtonBox>
 #include <QTest>
+#include <QTimer>
 
+#include "settings_dialog.h"
+#include "theme.h"
+
+#include <functional>
 #include <sqlite3.h>
 
 using namespace versalume;
@@ -40,6 +48,30 @@ QStringList popup_texts(ControlWindow* w)
 QString slide_ref(ControlWindow* w)
 {
     return w->output()->slide().reference;
+}
+
+// Opens the settings with F1, lets `change` work the dialog as the operator
+// would, then presses OK or Cancel.
+void through_settings(ControlWindow* w, const std::function<void(SettingsDialog*)>& change, bool ok = true)
+{
+    auto* poll = new QTimer(w);
+    QObject::connect(poll, &QTimer::timeout, w, [=] {
+        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        change(dialog);
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+    poll->start(10);
+    QTest::keyClick(w->search, Qt::Key_F1);
+}
+
+void choose(QComboBox* combo, const QString& data)
+{
+    combo->setCurrentIndex(combo->findData(data));
 }
 
 } // namespace
@@ -828,6 +860,100 @@ private slots:
         w->order_toggle->button(QStringLiteral("alpha"))->click();
         QCOMPARE(fx->settings->get_string(QStringLiteral("ui/book_order")), QStringLiteral("alpha"));
         QVERIFY(w->search->hasFocus());
+    }
+
+    // ---- settings refresh ----
+
+    void accepted_settings_keep_the_verse_on_screen()
+    {
+        QVERIFY(fx->open());
+        fx->set("ui/layout", "columns");
+        ControlWindow* w = fx->build();
+        QTRY_VERIFY(!w->status->text().isEmpty());
+        w->select(43, 3, 16);
+        w->project();
+        const QImage before = w->output()->frame();
+        const QString sheet = w->styleSheet();
+        through_settings(w, [](SettingsDialog* d) {
+            d->bg_color->set_color(QStringLiteral("#203040"));
+            choose(d->theme_cb, QStringLiteral("light"));
+            choose(d->ui_lang, QStringLiteral("en"));
+            choose(d->layout_cb, QStringLiteral("block"));
+        });
+        QVERIFY(w->is_live());
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
+        QCOMPARE(w->live->verse, 16);
+        QVERIFY(w->output()->isVisible());
+        QTRY_VERIFY(w->output()->frame() != before);   // the new background
+        QCOMPARE(w->output()->frame().pixelColor(2, 2), QColor(QStringLiteral("#203040")));
+        QVERIFY(w->styleSheet() != sheet);              // restyled at once
+        QCOMPARE(w->styleSheet(), stylesheet(1.0, QStringLiteral("light")));
+        QCOMPARE(w->column_headers[1]->text(), QStringLiteral("CHAPTER"));   // language at once
+        QVERIFY(!w->block);                              // layout only after a restart
+        QCOMPARE(w->live_label->text(), QStringLiteral("ON SCREEN:  John 3:16"));
+        QVERIFY(w->status->text().startsWith(QStringLiteral("Output: ")));
+        QTRY_VERIFY(w->search->hasFocus());
+    }
+
+    void cancelled_settings_change_nothing()
+    {
+        ControlWindow* w = open();
+        QTRY_VERIFY(!w->status->text().isEmpty());
+        w->select(43, 3, 40);
+        w->project();
+        const QString status = w->status->text();
+        OutputWindow* out = w->output();
+        through_settings(w, [](SettingsDialog* d) { choose(d->theme_cb, QStringLiteral("light")); }, false);
+        QCOMPARE(w->output(), out);   // not rebuilt
+        QVERIFY(w->is_live());
+        QCOMPARE(w->status->text(), status);
+        QCOMPARE(w->ready_label->text(), QStringLiteral("PREGĂTIT:  Ioan 3:21"));
+        QCOMPARE(w->settings.get_string(QStringLiteral("ui/theme")), QStringLiteral("dark"));
+        QTRY_VERIFY(w->search->hasFocus());
+    }
+
+    void accepted_settings_switch_the_stream_data()
+    {
+        QTest::addColumn<bool>("was_on");
+        QTest::newRow("newly enabled") << false;
+        QTest::newRow("turned off") << true;
+    }
+    void accepted_settings_switch_the_stream()
+    {
+        QFETCH(bool, was_on);
+        FakeNdiState* fake = fake_ndi();
+        if (!fake || !NdiSender::available())
+            QSKIP("needs the fake NDI runtime (NDI_RUNTIME_DIR_V6)");
+        QVERIFY(fx->open());
+        fx->set("lang/ui", "en");
+        fx->set("ndi/enabled", was_on);
+        fx->set("ndi/fps", 60);
+        fx->set("ndi/width", 640);
+        fx->set("ndi/height", 360);
+        ControlWindow* w = fx->build();
+        QTRY_VERIFY(!w->status->text().isEmpty());
+        w->select(19, 23, 1);
+        w->project();
+        QCOMPARE(w->ndi->running(), was_on);
+        through_settings(w, [was_on](SettingsDialog* d) {
+            d->ndi_enabled->setChecked(!was_on);
+            d->ndi_w->setValue(800);
+            d->ndi_h->setValue(450);
+        });
+        QVERIFY(w->is_live());
+        if (was_on) {
+            QVERIFY(!w->ndi->running());
+            QCOMPARE(fake->live_senders, 0);
+            QVERIFY(w->status->text().contains(QStringLiteral("   ·   NDI off   ·   ")));
+        } else {
+            QVERIFY(w->ndi->running());
+            QCOMPARE(w->ndi_output->size(), QSize(800, 450));
+            QCOMPARE(w->ndi_output->slide().reference, QStringLiteral("Psalmii 23:1"));
+            const uint64_t expected = ndi_checksum(w->ndi_output->frame());
+            QTRY_COMPARE(fake->checksum, expected);
+            QCOMPARE(fake->xres, 800);
+            QVERIFY(w->status->text().contains(QStringLiteral("NDI: Versalume @ 60fps")));
+        }
     }
 
     // ---- geometry ----
