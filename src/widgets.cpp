@@ -184,6 +184,9 @@ BookGrid::BookGrid(double scale, QWidget* parent)
     group_->setExclusive(true);
     for (QLabel* header : {ot_header_, nt_header_}) {
         header->setObjectName(QStringLiteral("gridHeader"));
+        // Headers keep their natural height also when the button rows reach
+        // their maximum and height is left over.
+        header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         header->hide();
     }
     connect(group_, &QButtonGroup::idClicked, this, &BookGrid::on_tap);
@@ -936,23 +939,66 @@ void VerseReader::set_chapter(const QString& title_text, const QMap<int, QString
     set_current(current, true);
 }
 
+VerseRow* VerseReader::pooled_row(int index)
+{
+    while (rows_.size() <= index) {
+        auto* row = new VerseRow(host_);
+        row->hide();
+        connect(row, &VerseRow::clicked, this, &VerseReader::on_row_clicked);
+        connect(row, &VerseRow::activated, this, &VerseReader::on_row_activated);
+        rows_.append(row);
+    }
+    return rows_[index];
+}
+
+// "000" measured in the font the style sheet gives the verse numbers (larger
+// and bold), not in the reader's own: measured in the reader's font, three
+// digits were cut off on the left.
+int VerseReader::number_width()
+{
+    QLabel* label = pooled_row(0)->number_label();
+    label->ensurePolished();
+    const int styled = label->fontMetrics().horizontalAdvance(QStringLiteral("000"));
+    return qMax(styled, fontMetrics().horizontalAdvance(QStringLiteral("000"))) + 4;
+}
+
+// The style sheet reaches the rows only once the reader sits in the window,
+// so the number column is measured again when the reader is shown or
+// restyled.
+void VerseReader::refresh_number_width()
+{
+    const int width = number_width();
+    if (width == number_width_)
+        return;
+    number_width_ = width;
+    for (VerseRow* row : std::as_const(rows_))
+        row->number_label()->setFixedWidth(width);
+}
+
+void VerseReader::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh_number_width();
+}
+
+void VerseReader::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        refresh_number_width();
+}
+
 void VerseReader::rebuild_rows()
 {
-    const int number_width = fontMetrics().horizontalAdvance(QStringLiteral("000")) + 4;
+    number_width_ = number_width();
+    const int number_width = number_width_;
     take_all(host_layout_, false);
     row_by_number_.clear();
     active_ = nullptr;
 
     int i = 0;
     for (auto it = verses_.cbegin(); it != verses_.cend(); ++it, ++i) {
-        if (i == rows_.size()) {
-            auto* row = new VerseRow(host_);
-            row->hide();
-            connect(row, &VerseRow::clicked, this, &VerseReader::on_row_clicked);
-            connect(row, &VerseRow::activated, this, &VerseReader::on_row_activated);
-            rows_.append(row);
-        }
-        VerseRow* row = rows_[i];
+        VerseRow* row = pooled_row(i);
         row->set_verse(it.key(), it.value(), number_width);
         row->set_active(false);
         host_layout_->addWidget(row);

@@ -312,8 +312,13 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    VerseRow* pooled_row(int index);
+    int number_width();
+    void refresh_number_width();
     void rebuild_rows();
     void mark();
     void schedule_centre();
@@ -324,6 +329,7 @@ private:
     double scale_;
     QMap<int, QString> verses_;
     int verse_count_ = 0;
+    int number_width_ = 0;
     std::optional<int> current_;
     QList<VerseRow*> rows_;
     QHash<int, VerseRow*> row_by_number_;
