@@ -25,3 +25,14 @@ foreach(n 1 2 3)
   set_tests_properties(test_control_xvfb${n} PROPERTIES TIMEOUT 180 ENVIRONMENT
     "MONITORS=${n};NDI_RUNTIME_DIR_V6=${CMAKE_CURRENT_BINARY_DIR}/fake_ndi")
 endforeach()
+
+# The whole window at a projection PC's usual sizes, the outputs on a second
+# monitor: it fits the screen and nothing is cut (SHOT_DIR=... saves shots).
+if(TARGET test_control_shots)
+  foreach(size 1920x1080 1366x768)
+    add_test(NAME test_control_shots_${size}
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh $<TARGET_FILE:test_control_shots>)
+    set_tests_properties(test_control_shots_${size} PROPERTIES TIMEOUT 180 ENVIRONMENT
+      "MONITORS=2;MONITOR_SIZE=${size}")
+  endforeach()
+endif()
