@@ -476,6 +476,26 @@ private slots:
         QCOMPARE(win->describe_target(), QString("—"));
     }
 
+    // A window with a parent hands its key presses on, so the operator's
+    // keys keep working when an output window has the focus.
+    void key_presses_go_to_the_parent()
+    {
+        struct KeyCounter : QObject {
+            int keys = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                keys += e->type() == QEvent::KeyPress ? 1 : 0;
+                return false;
+            }
+        } counter;
+        QWidget parent;
+        parent.installEventFilter(&counter);
+        OutputWindow win(*m_settings, &parent);
+        QVERIFY(win.isWindow());
+        QTest::keyClick(&win, Qt::Key_Escape);
+        QCOMPARE(counter.keys, 1);
+    }
+
     void window_setup()
     {
         auto win = window();
