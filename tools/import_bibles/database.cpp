@@ -331,12 +331,14 @@ bool WorkingCopy::remove(const QString& code)
 void WorkingCopy::commit()
 {
     // Every verse must have its row in the index before the file goes live.
-    Statement check(db_, "SELECT (SELECT count(*) FROM verses), (SELECT count(*) FROM fts_map)");
-    if (!check.ok() || check.step() != SQLITE_ROW)
-        fail("database error");
-    if (check.integer(0) != check.integer(1))
-        throw ImportError(QStringLiteral("%1: the index does not match the verses (%2 verses, %3 index rows)")
-                              .arg(target_).arg(check.integer(0)).arg(check.integer(1)));
+    {
+        Statement check(db_, "SELECT (SELECT count(*) FROM verses), (SELECT count(*) FROM fts_map)");
+        if (!check.ok() || check.step() != SQLITE_ROW)
+            fail("database error");
+        if (check.integer(0) != check.integer(1))
+            throw ImportError(QStringLiteral("%1: the index does not match the verses (%2 verses, %3 index rows)")
+                                  .arg(target_).arg(check.integer(0)).arg(check.integer(1)));
+    }
     exec("INSERT INTO verses_fts(verses_fts) VALUES('optimize'); VACUUM");
     if (sqlite3_close(db_) != SQLITE_OK)
         fail("cannot close");

@@ -137,6 +137,8 @@ int import_jobs(const QList<Job>& jobs, const QString& db, bool strict)
         copy.put(t.meta, t.verses);
     }
     copy.commit();
+    if (isatty(fileno(stderr)))
+        print(stderr, QStringLiteral("\r%1\r").arg(QString(), 40));
     for (const Imported& t : all) {
         for (const QString& w : t.warnings)
             print(stderr, QStringLiteral("warning: %1\n").arg(w));
@@ -269,7 +271,10 @@ int main(int argc, char** argv)
     try {
         return versalume::importer::run(QCoreApplication::arguments());
     } catch (const versalume::importer::ImportError& error) {
-        versalume::importer::print(stderr, QStringLiteral("\nerror: %1\n").arg(error.message()));
+        // On a terminal the progress line is still open.
+        const char* newline = isatty(fileno(stderr)) ? "\n" : "";
+        versalume::importer::print(stderr, QStringLiteral("%1error: %2\n")
+                                               .arg(QLatin1String(newline), error.message()));
         return 1;
     }
 }

@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <array>
+
 namespace versalume::importer {
 
 namespace {
@@ -16,7 +19,7 @@ bool no_space_before(QChar c)
     case QChar::Punctuation_FinalQuote:
         return true;
     default:
-        return QStringView(u",.;:!?'\u2019\u2026-").contains(c);
+        return QStringView(u",.;:!?'\u2019\u2026-\u2013\u2014").contains(c);
     }
 }
 
@@ -27,11 +30,23 @@ bool no_space_after(QChar c)
     case QChar::Punctuation_InitialQuote:
         return true;
     default:
-        return QStringView(u"\u201E\u201A'-").contains(c);
+        return QStringView(u"\u201E\u201A'-\u2013\u2014").contains(c);
     }
 }
 
 // Elements whose content is never verse text.
+// Elements that mark words and phrases inside the running text; a module may
+// even split a word with them ("give</w>n"), so they are no word boundary.
+bool inline_element(QStringView name)
+{
+    static const QStringView INLINE[] = {u"w", u"hi", u"transChange", u"divineName", u"seg", u"foreign",
+                                         u"q", u"name", u"abbr", u"inscription", u"mentioned", u"a"};
+    for (QStringView d : INLINE)
+        if (name == d)
+            return true;
+    return false;
+}
+
 bool dropped_element(QStringView name)
 {
     static const QStringView DROPPED[] = {u"note", u"title", u"figure", u"speaker", u"rdg", u"catchWord"};
@@ -47,11 +62,6 @@ bool aside_division(QStringView type)
 {
     return type == u"glossary" || type == u"introduction" || type == u"preface"
         || type == u"colophon" || type == u"appendix" || type == u"x-license";
-}
-
-bool is_milestone_start(const QXmlStreamReader& xml)
-{
-    return xml.attributes().hasAttribute(QStringLiteral("sID"));
 }
 
 } // namespace
@@ -85,23 +95,20 @@ QString TextCollector::take()
     return result;
 }
 
-void OsisFilter::start(const QXmlStreamReader& xml)
+void OsisFilter::start(const OsisTag& tag)
 {
-    const QStringView name = xml.name();
-    const auto attrs = xml.attributes();
-    const QStringView type = attrs.value(QStringLiteral("type"));
-    if (name == u"chapter" && attrs.hasAttribute(QStringLiteral("eID")))
+    bool drop = dropped_element(tag.name);
+    if (tag.name == u"chapter" && tag.end_milestone)
         ended_ = true;
-    bool drop = dropped_element(name);
-    if (name == u"div") {
-        const bool aside = aside_division(type);
-        if (attrs.value(QStringLiteral("subType")) == u"x-preverse")
-            preverse_ = is_milestone_start(xml);
-        else if (type == u"book" && attrs.hasAttribute(QStringLiteral("eID")))
+    if (tag.name == u"div") {
+        const bool aside = aside_division(tag.type);
+        if (tag.sub_type == u"x-preverse")
+            preverse_ = tag.start_milestone;
+        else if (tag.type == u"book" && tag.end_milestone)
             ended_ = true;
-        else if (aside && attrs.hasAttribute(QStringLiteral("sID")))
+        else if (aside && tag.start_milestone)
             aside_ = true;
-        else if (aside && attrs.hasAttribute(QStringLiteral("eID")))
+        else if (aside && tag.end_milestone)
             aside_ = false;
         else
             drop = aside;   // a container division
@@ -109,13 +116,12 @@ void OsisFilter::start(const QXmlStreamReader& xml)
     }
     if (drop)
         ++dropped_;
-    if (name != u"hi")   // formatting may sit inside a word
+    if (!inline_element(tag.name))
         text_.boundary();
 }
 
-void OsisFilter::end(const QXmlStreamReader& xml)
+void OsisFilter::end(QStringView name)
 {
-    const QStringView name = xml.name();
     bool drop = dropped_element(name);
     if (name == u"div" && !divisions_.empty()) {
         drop = divisions_.back();
@@ -123,7 +129,7 @@ void OsisFilter::end(const QXmlStreamReader& xml)
     }
     if (drop && dropped_ > 0)
         --dropped_;
-    if (name != u"hi")
+    if (!inline_element(name))
         text_.boundary();
 }
 
@@ -143,33 +149,129 @@ QString OsisFilter::take()
     return text_.take();
 }
 
-QString strip_osis_fragment(const QString& raw, bool* ok)
+OsisTag osis_tag(const QXmlStreamReader& xml)
 {
-    QXmlStreamReader xml(QStringLiteral("<r>") + raw + QStringLiteral("</r>"));
-    xml.setNamespaceProcessing(false);
-    OsisFilter filter;
-    while (!xml.atEnd() && !filter.ended()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: filter.start(xml); break;
-        case QXmlStreamReader::EndElement: filter.end(xml); break;
-        case QXmlStreamReader::Characters: filter.characters(xml.text()); break;
-        default: break;
-        }
+    const QXmlStreamAttributes attrs = xml.attributes();
+    return {xml.name(), attrs.value(QLatin1String("type")), attrs.value(QLatin1String("subType")),
+            attrs.hasAttribute(QLatin1String("sID")), attrs.hasAttribute(QLatin1String("eID"))};
+}
+
+namespace {
+
+// The value of attribute key inside a tag's text ("w lemma=\"x\" type='y'").
+QStringView attribute(QStringView tag, QStringView key)
+{
+    qsizetype at = 0;
+    while ((at = tag.indexOf(key, at)) >= 0) {
+        const qsizetype after = at + key.size();
+        const bool starts_word = at > 0 && tag[at - 1].isSpace();
+        at = after;
+        if (!starts_word || after + 1 >= tag.size() || tag[after] != u'=')
+            continue;
+        const QChar quote = tag[after + 1];
+        const qsizetype close = tag.indexOf(quote, after + 2);
+        if ((quote != u'"' && quote != u'\'') || close < 0)
+            return {};
+        return tag.mid(after + 2, close - after - 2);
     }
-    *ok = !xml.hasError();
-    if (*ok)
-        return filter.take();
-    // Not well-formed: still better than nothing, and the caller warns.
-    static const QRegularExpression notes(QStringLiteral("<(note|title)\\b.*?</\\1>"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-    QString text = raw;
-    text.remove(notes);
-    text.replace(tags, QStringLiteral(" "));
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-        .replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&apos;"), QStringLiteral("'"))
-        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    return clean_text(text);
+    return {};
+}
+
+bool has_attribute(QStringView tag, QStringView key)
+{
+    for (qsizetype at = 0; (at = tag.indexOf(key, at)) >= 0; at += key.size())
+        if (at > 0 && tag[at - 1].isSpace() && at + key.size() < tag.size() && tag[at + key.size()] == u'=')
+            return true;
+    return false;
+}
+
+QString decode_entities(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype semi = text[i] == u'&' ? text.indexOf(u';', i) : -1;
+        if (semi < 0 || semi - i > 10) {
+            out += text[i];
+            continue;
+        }
+        const QStringView name = text.mid(i + 1, semi - i - 1);
+        bool ok = false;
+        if (name == u"amp") out += u'&';
+        else if (name == u"lt") out += u'<';
+        else if (name == u"gt") out += u'>';
+        else if (name == u"quot") out += u'"';
+        else if (name == u"apos") out += u'\'';
+        else if (name.startsWith(u"#x") || name.startsWith(u"#X")) out += QString::fromUcs4(
+            std::array<char32_t, 1>{char32_t(name.mid(2).toUInt(&ok, 16))}.data(), 1);
+        else if (name.startsWith(u'#')) out += QString::fromUcs4(
+            std::array<char32_t, 1>{char32_t(name.mid(1).toUInt(&ok, 10))}.data(), 1);
+        else {
+            out += text[i];
+            continue;
+        }
+        i = semi;
+    }
+    return out;
+}
+
+} // namespace
+
+QString strip_osis_fragment(const QString& raw)
+{
+    // Markers a conversion left in the text ("\\nd LORD\\nd*", "\\+nd*").
+    static const QRegularExpression usfm(QStringLiteral("\\\\\\+?[a-z]+[0-9]?\\*? ?"));
+    OsisFilter filter;
+    std::vector<QStringView> open;
+    qsizetype i = 0;
+    while (i < raw.size() && !filter.ended()) {
+        const qsizetype lt = raw.indexOf(u'<', i);
+        const qsizetype text_end = lt < 0 ? raw.size() : lt;
+        if (text_end > i) {
+            QString text = decode_entities(QStringView(raw).mid(i, text_end - i));
+            if (text.contains(u'\\'))
+                text.remove(usfm);
+            filter.characters(text);
+        }
+        if (lt < 0)
+            break;
+        const qsizetype gt = raw.indexOf(u'>', lt);
+        if (gt < 0)
+            break;   // a tag cut off at the end of the entry
+        QStringView tag = QStringView(raw).mid(lt + 1, gt - lt - 1);
+        i = gt + 1;
+        if (tag.startsWith(u'!') || tag.startsWith(u'?'))
+            continue;   // comments and processing instructions
+        const bool closing = tag.startsWith(u'/');
+        const bool empty = tag.endsWith(u'/');
+        tag = tag.mid(closing ? 1 : 0, tag.size() - (closing ? 1 : 0) - (empty ? 1 : 0));
+        qsizetype name_end = 0;
+        while (name_end < tag.size() && !tag[name_end].isSpace())
+            ++name_end;
+        QStringView name = tag.left(name_end);
+        if (const qsizetype colon = name.indexOf(u':'); colon >= 0)
+            name = name.mid(colon + 1);
+        if (closing) {
+            // An end tag this entry never opened belongs to an earlier verse;
+            // one that skips open elements closes them too.
+            const auto match = std::find(open.rbegin(), open.rend(), name);
+            if (match == open.rend())
+                continue;
+            const auto keep = open.size() - std::size_t(match - open.rbegin()) - 1;
+            while (open.size() > keep) {
+                filter.end(open.back());
+                open.pop_back();
+            }
+            continue;
+        }
+        filter.start({name, attribute(tag, u"type"), attribute(tag, u"subType"), has_attribute(tag, u"sID"),
+                      has_attribute(tag, u"eID")});
+        if (empty)
+            filter.end(name);
+        else
+            open.push_back(name);
+    }
+    return filter.take();
 }
 
 } // namespace versalume::importer

@@ -34,13 +34,23 @@ private:
     bool pending_space_ = false;
 };
 
-// The text rules of OSIS markup, fed token by token from a QXmlStreamReader
-// positioned on a start element, end element or characters.
+// What the text rules need to know of an OSIS start tag.
+struct OsisTag
+{
+    QStringView name;
+    QStringView type;
+    QStringView sub_type;
+    bool start_milestone = false;   // has sID
+    bool end_milestone = false;     // has eID
+};
+
+// The text rules of OSIS markup, fed token by token: from a document read
+// with QXmlStreamReader, or from a SWORD module's verse entry.
 class OsisFilter
 {
 public:
-    void start(const QXmlStreamReader& xml);
-    void end(const QXmlStreamReader& xml);
+    void start(const OsisTag& tag);
+    void end(QStringView name);
     void characters(QStringView text);
     // The entry's verse text is over: its chapter or book closed.
     bool ended() const { return ended_; }
@@ -56,9 +66,13 @@ private:
     std::vector<bool> divisions_;   // per open <div>: whether it drops its content
 };
 
-// One raw verse entry of an OSIS-markup SWORD module (a fragment, not a
-// document). ok is false when the fragment is not well-formed XML; the
-// result is then the text with every tag removed.
-QString strip_osis_fragment(const QString& raw, bool* ok);
+// The tag QXmlStreamReader stands on (a start element).
+OsisTag osis_tag(const QXmlStreamReader& xml);
+
+// One raw verse entry of an OSIS-markup SWORD module: a fragment, not a
+// document. Entries may leave elements open or close ones opened in another
+// verse, and some carry stray USFM markers ("\\nd LORD"), so they are read
+// with a forgiving tag scanner.
+QString strip_osis_fragment(const QString& raw);
 
 } // namespace versalume::importer

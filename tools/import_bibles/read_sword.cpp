@@ -65,7 +65,6 @@ void read_sword(const QString& name, BibleBuilder& out)
     last->setPosition(sword::BOTTOM);
     const long total = std::max(1L, last->getIndex());
 
-    int malformed = 0;
     for ((*module) = sword::TOP; !module->popError(); (*module)++) {
         const auto* key = dynamic_cast<const sword::VerseKey*>(module->getKey());
         if (!key || key->getChapter() < 1 || key->getVerse() < 1)
@@ -86,9 +85,7 @@ void read_sword(const QString& name, BibleBuilder& out)
         const char* raw = module->getRawEntry();
         QString text;
         if (osis) {
-            bool ok = true;
-            text = strip_osis_fragment(utf8 ? QString::fromUtf8(raw) : QString::fromLatin1(raw), &ok);
-            malformed += ok ? 0 : 1;
+            text = strip_osis_fragment(utf8 ? QString::fromUtf8(raw) : QString::fromLatin1(raw));
         } else {
             const char* plain = module->stripText();
             text = clean_text(utf8 ? QString::fromUtf8(plain) : QString::fromLatin1(plain));
@@ -96,9 +93,6 @@ void read_sword(const QString& name, BibleBuilder& out)
         out.add(book, key->getChapter(), key->getVerse(), text, where);
         out.progress(int(key->getIndex() * 100 / total), book);
     }
-    if (malformed > 0)
-        out.warn(QStringLiteral("%1: %2 entries had broken markup; their tags were removed as found")
-                     .arg(name).arg(malformed));
 }
 
 #else

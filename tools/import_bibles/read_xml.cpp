@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
 namespace versalume::importer {
 
 namespace {
@@ -55,6 +59,48 @@ struct OpenVerse
             out.add(book, chapter, verse, text, where);
         open = false;
     }
+};
+
+// The text of a verse in Zefania or USFX: what the listed elements hold is
+// left out, and every element but the inline one marks a word boundary.
+class MarkedText
+{
+public:
+    MarkedText(std::initializer_list<QStringView> dropped, QStringView inline_element)
+        : dropped_names_(dropped), inline_(inline_element)
+    {
+    }
+
+    void start(const XmlFile& file)
+    {
+        dropped_ += listed(file) ? 1 : 0;
+        if (!file.is(inline_))
+            text_.boundary();
+    }
+    void end(const XmlFile& file)
+    {
+        dropped_ -= listed(file) && dropped_ > 0 ? 1 : 0;
+        if (!file.is(inline_))
+            text_.boundary();
+    }
+    void characters(QStringView text)
+    {
+        if (dropped_ == 0)
+            text_.text(text);
+    }
+    QString take() { return text_.take(); }
+
+private:
+    bool listed(const XmlFile& file) const
+    {
+        return std::any_of(dropped_names_.begin(), dropped_names_.end(),
+                           [&file](QStringView name) { return file.is(name); });
+    }
+
+    std::vector<QStringView> dropped_names_;
+    QStringView inline_;
+    TextCollector text_;
+    int dropped_ = 0;
 };
 
 // "Gen.1.1", "KJV:Gen.1.1" or "Gen.1.1!a"; several ids separated by spaces
@@ -133,7 +179,7 @@ void read_osis(const QString& path, BibleBuilder& out)
                 verse_parent = depth - 1;
                 out.progress(file.percent(), verse.book);
             } else if (verse.open) {
-                filter.start(file.xml);
+                filter.start(osis_tag(file.xml));
                 if (filter.ended())
                     verse.close(filter.take(), out);
             }
@@ -147,7 +193,7 @@ void read_osis(const QString& path, BibleBuilder& out)
             } else if (verse.open && depth < verse_parent) {
                 verse.close(filter.take(), out);   // a milestone verse whose eID never came
             } else if (verse.open) {
-                filter.end(file.xml);
+                filter.end(file.xml.name());
             }
             break;
         case QXmlStreamReader::Characters:
@@ -164,20 +210,12 @@ void read_osis(const QString& path, BibleBuilder& out)
 
 void read_zefania(const QString& path, BibleBuilder& out)
 {
-    // Markup inside <VERS> whose content is not verse text.
-    static const QStringView DROPPED[] = {u"NOTE", u"XREF", u"CAPTION", u"DIV", u"REMARK", u"MEDIA"};
     XmlFile file(path);
-    TextCollector text;
+    // Markup inside <VERS> whose content is not verse text; STYLE may sit inside a word.
+    MarkedText text({u"NOTE", u"XREF", u"CAPTION", u"DIV", u"REMARK", u"MEDIA"}, u"STYLE");
     OpenVerse verse;
     int book = 0;
     int chapter = 0;
-    int dropped = 0;
-    const auto is_dropped = [&file] {
-        for (QStringView d : DROPPED)
-            if (file.is(d))
-                return true;
-        return false;
-    };
 
     while (!file.xml.atEnd()) {
         switch (file.xml.readNext()) {
@@ -209,25 +247,19 @@ void read_zefania(const QString& path, BibleBuilder& out)
                          file.where(), true};
                 if (chapter == 0 && book > 0)
                     throw ImportError(QStringLiteral("%1: verse outside a chapter").arg(file.where()));
-                dropped = 0;
             } else if (verse.open) {
-                dropped += is_dropped() ? 1 : 0;
-                if (!file.is(u"STYLE"))
-                    text.boundary();
+                text.start(file);
             }
             break;
         case QXmlStreamReader::EndElement:
-            if (file.is(u"VERS")) {
+            if (file.is(u"VERS"))
                 verse.close(text.take(), out);
-            } else if (verse.open) {
-                dropped -= is_dropped() && dropped > 0 ? 1 : 0;
-                if (!file.is(u"STYLE"))
-                    text.boundary();
-            }
+            else if (verse.open)
+                text.end(file);
             break;
         case QXmlStreamReader::Characters:
-            if (verse.open && dropped == 0)
-                text.text(file.xml.text());
+            if (verse.open)
+                text.characters(file.xml.text());
             break;
         default:
             break;
@@ -238,24 +270,15 @@ void read_zefania(const QString& path, BibleBuilder& out)
 
 void read_usfx(const QString& path, BibleBuilder& out)
 {
-    // Notes, headings, book titles and other text that is not verse text.
-    static const QStringView DROPPED[] = {
-        u"f",  u"x",  u"fe", u"ef", u"ex", u"s",  u"d",  u"h",   u"toc",  u"id",  u"ide",
-        u"rem", u"cl", u"cp", u"ca", u"va", u"vp", u"fig", u"mt", u"ms", u"mr",  u"r",
-        u"sr", u"periph", u"rq", u"sts", u"note", u"ms1", u"ms2", u"mt1", u"mt2", u"mt3",
-    };
     XmlFile file(path);
-    TextCollector text;
+    // Notes, headings, book titles and other text that is not verse text.
+    MarkedText text({u"f", u"x", u"fe", u"ef", u"ex", u"s", u"d", u"h", u"toc", u"id", u"ide", u"rem", u"cl",
+                     u"cp", u"ca", u"va", u"vp", u"fig", u"mt", u"ms", u"mr", u"r", u"sr", u"periph", u"rq",
+                     u"sts", u"note"},
+                    u"w");
     OpenVerse verse;
     int book = 0;
     int chapter = 0;
-    int dropped = 0;
-    const auto is_dropped = [&file] {
-        for (QStringView d : DROPPED)
-            if (file.xml.name() == d)
-                return true;
-        return false;
-    };
 
     while (!file.xml.atEnd()) {
         switch (file.xml.readNext()) {
@@ -282,21 +305,19 @@ void read_usfx(const QString& path, BibleBuilder& out)
             } else if (file.is(u"ve")) {
                 verse.close(text.take(), out);
             } else {
-                dropped += is_dropped() ? 1 : 0;
-                text.boundary();
+                text.start(file);
             }
             break;
         case QXmlStreamReader::EndElement:
             if (file.is(u"book")) {
                 verse.close(text.take(), out);
             } else if (!file.is(u"v") && !file.is(u"c") && !file.is(u"ve")) {
-                dropped -= is_dropped() && dropped > 0 ? 1 : 0;
-                text.boundary();
+                text.end(file);
             }
             break;
         case QXmlStreamReader::Characters:
-            if (verse.open && dropped == 0)
-                text.text(file.xml.text());
+            if (verse.open)
+                text.characters(file.xml.text());
             break;
         default:
             break;
