@@ -59,6 +59,7 @@ const Runtime* Runtime::load()
             continue;
         }
         auto* rt = new Runtime;
+        rt->m_library = lib;
         rt->m_initialize = reinterpret_cast<InitializeFn>(lib->resolve("NDIlib_initialize"));
         rt->m_destroy = reinterpret_cast<DestroyFn>(lib->resolve("NDIlib_destroy"));
         rt->m_send_create = reinterpret_cast<SendCreateFn>(lib->resolve("NDIlib_send_create"));

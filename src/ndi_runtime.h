@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QLibrary;
+
 #include <cstdint>
 
 // Our own view of the NDI runtime's C interface: the few functions and the two
@@ -73,6 +75,7 @@ private:
 
     static const Runtime* load();
 
+    QLibrary* m_library = nullptr;              // kept loaded for the process's life
     QString m_name;
     InitializeFn m_initialize = nullptr;
     DestroyFn m_destroy = nullptr;

@@ -41,6 +41,6 @@ if(TARGET test_output_screens)
     add_test(NAME test_output_screens_xvfb${n}
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh $<TARGET_FILE:test_output_screens>)
     set_tests_properties(test_output_screens_xvfb${n} PROPERTIES
-      ENVIRONMENT "MONITORS=${n}" TIMEOUT 120)
+      ENVIRONMENT "MONITORS=${n}" TIMEOUT 120 RESOURCE_LOCK xvfb_display)
   endforeach()
 endif()
