@@ -194,7 +194,9 @@ QString unzip(const QString& zip, const QTemporaryDir& into)
         throw ImportError(QStringLiteral("%1: reading a .zip needs the 'unzip' command; "
                                          "unpack it and give the folder instead").arg(zip));
     QProcess process;
-    process.start(program, {QStringLiteral("-qq"), QStringLiteral("-o"), zip, QStringLiteral("-d"), into.path()});
+    // An absolute path, so that no file name is taken for an option.
+    process.start(program, {QStringLiteral("-qq"), QStringLiteral("-o"), QFileInfo(zip).absoluteFilePath(),
+                            QStringLiteral("-d"), into.path()});
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw ImportError(QStringLiteral("%1: cannot unpack: %2")
                               .arg(zip, QString::fromLocal8Bit(process.readAllStandardError()).simplified()));
