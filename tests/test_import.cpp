@@ -377,12 +377,20 @@ void TestImport::search_ignores_diacritics()
                               "1\t12\t3\tŞtiu că Ţara e bună.\n");
     QCOMPARE(import_bibles({QStringLiteral("--db"), db, QStringLiteral("--code"), QStringLiteral("ro_test"), tsv}).code, 0);
 
-    QCOMPARE(search(db, QStringLiteral("pamantul")), QStringList{"1:1:1:1"});
-    QCOMPARE(search(db, QStringLiteral("pamintul")), QStringList{"1:1:1:2"});
+    // Either spelling finds both: the index carries the other spelling too.
+    QCOMPARE(search(db, QStringLiteral("pamantul")), (QStringList{"1:1:1:1", "1:1:1:2"}));
+    QCOMPARE(search(db, QStringLiteral("pamintul")), (QStringList{"1:1:1:1", "1:1:1:2"}));
     QCOMPARE(search(db, QStringLiteral("pam*")), (QStringList{"1:1:1:1", "1:1:1:2"}));
     QCOMPARE(search(db, QStringLiteral("tara")), (QStringList{"1:1:12:1", "1:1:12:2", "1:1:12:3"}));
     QCOMPARE(search(db, QStringLiteral("ţara")), (QStringList{"1:1:12:1", "1:1:12:2", "1:1:12:3"}));
     QCOMPARE(search(db, QStringLiteral("stiu")), QStringList{"1:1:12:3"});
+
+    // Replacing the translation removes the extra spellings with their verses.
+    QCOMPARE(import_bibles({QStringLiteral("--db"), db, QStringLiteral("--code"), QStringLiteral("ro_test"), tsv}).code, 0);
+    QCOMPARE(search(db, QStringLiteral("pamintul")), (QStringList{"1:1:1:1", "1:1:1:2"}));
+    QCOMPARE(query(db, QStringLiteral("SELECT count(*) FROM verses_fts WHERE verses_fts MATCH 'pamantul'")),
+             QStringList{"2"});
+    check_index(db);
 }
 
 void TestImport::sword_defaults()

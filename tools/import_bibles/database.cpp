@@ -239,6 +239,42 @@ void WorkingCopy::fail(const char* what) const
                                QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "out of memory")));
 }
 
+// Romanian has two spellings of the same vowel inside a word: "pămîntul"
+// (before 1993) and "pământul" (today). The tokenizer folds â to a and î to i,
+// so each spelling would only find itself. The index therefore also carries the
+// other spelling of every word that has â or î inside it, and an operator finds
+// the verse whichever spelling the translation or the operator uses. Only the
+// index sees the extra words; the verse text stays as the source has it.
+static QString index_text(const QString& text)
+{
+    QString extra;
+    int start = 0;
+    const int n = int(text.size());
+    for (int i = 0; i <= n; ++i) {
+        if (i < n && text.at(i).isLetter())
+            continue;
+        // A word is text[start, i). Only letters strictly inside it change:
+        // a leading î (în, înainte) has no â form.
+        QString word = text.mid(start, i - start);
+        bool changed = false;
+        for (int k = 1; k + 1 < word.size(); ++k) {
+            const QChar c = word.at(k);
+            const QChar other = c == QChar(0x00EE) ? QChar(0x00E2)
+                              : c == QChar(0x00E2) ? QChar(0x00EE)
+                              : c == QChar(0x00CE) ? QChar(0x00C2)
+                              : c == QChar(0x00C2) ? QChar(0x00CE) : QChar();
+            if (!other.isNull()) {
+                word[k] = other;
+                changed = true;
+            }
+        }
+        if (changed)
+            extra += QLatin1Char(' ') + word;
+        start = i + 1;
+    }
+    return extra.isEmpty() ? text : text + extra;
+}
+
 std::vector<TranslationInfo> WorkingCopy::translations() const
 {
     return read_translations(db_, target_);
@@ -256,7 +292,7 @@ void WorkingCopy::delete_verses(int translation_id)
     rows.bind(1, translation_id);
     int rc;
     while ((rc = rows.step()) == SQLITE_ROW)
-        if (!forget.bind(1, rows.integer(0)).bind(2, rows.text(1)).run())
+        if (!forget.bind(1, rows.integer(0)).bind(2, index_text(rows.text(1))).run())
             fail("database error");
     if (rc != SQLITE_DONE)
         fail("database error");
@@ -305,7 +341,7 @@ int WorkingCopy::put(const SourceMeta& meta, std::vector<VerseRow> verses)
     for (const VerseRow& row : verses) {
         if (!verse.bind(1, id).bind(2, row.book).bind(3, row.chapter).bind(4, row.verse).bind(5, row.text).run()
             || !map.bind(1, id).bind(2, row.book).bind(3, row.chapter).bind(4, row.verse).run()
-            || !index.bind(1, sqlite3_last_insert_rowid(db_)).bind(2, row.text).run())
+            || !index.bind(1, sqlite3_last_insert_rowid(db_)).bind(2, index_text(row.text)).run())
             fail("database error");
     }
     exec("COMMIT");
