@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -139,8 +140,18 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, bool headless_,
     search->setFocus();
     // Runs once the window is shown and has a native window, so the
     // automatic outputs can avoid the control window's own screen.
-    if (!headless)
+    if (!headless) {
         QTimer::singleShot(0, this, &ControlWindow::_start_output);
+        // A projector switched off or plugged in while the program runs.
+        connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+            _watch_screen(screen);
+            _screens_changed(screen, false);
+        });
+        connect(qApp, &QGuiApplication::screenRemoved, this,
+                [this] { _screens_changed(nullptr, true); });
+        for (QScreen* screen : QGuiApplication::screens())
+            _watch_screen(screen);
+    }
 }
 
 ControlWindow::~ControlWindow()
@@ -366,7 +377,7 @@ bool ControlWindow::eventFilter(QObject* obj, QEvent* event)
         return true;
     }
     case Qt::Key_Escape:
-        if (is_live())
+        if (_on_air())
             release();
         else if (!popup->isHidden())
             _hide_popup();
@@ -701,7 +712,7 @@ void ControlWindow::_on_translations_changed(const QString& top, const QString& 
     if (sel_book && sel_chapter)
         _load_reader();
     QString note;
-    if (live && is_live() && !_push_live())
+    if (live && _on_air() && !_push_live())
         note = _read_error_note();
     _update_stage_labels();
     _update_strip(note);
@@ -916,7 +927,8 @@ bool ControlWindow::_push_live(bool claim)
     for (int i = 0; i < outputs.size(); ++i) {
         OutputWindow* w = outputs[i];
         w->show_slide(slides[i]);
-        if (claim && !w->is_live())
+        // A window whose screen went away waits for that screen.
+        if (claim && !w->is_live() && !_awaiting.contains(w))
             w->claim();
     }
     // The NDI window is never shown, so it is never painted: render it here,
@@ -937,7 +949,7 @@ void ControlWindow::project()
         if (!sel_verse)
             return;
     }
-    const bool was_on = is_live();
+    const bool was_on = _on_air();
     const bool ndi_on = settings.get_bool(QStringLiteral("ndi/enabled"));
     const std::optional<RefTriple> previous = live;
     live = RefTriple{*sel_book, *sel_chapter, *sel_verse};
@@ -963,10 +975,11 @@ void ControlWindow::project()
 
 void ControlWindow::release()
 {
-    if (!is_live())
+    if (!_on_air())
         return;
     for (OutputWindow* w : std::as_const(outputs))
         w->release();
+    _awaiting.clear();
     ndi->stop();
     live.reset();
     _update_strip();
@@ -983,7 +996,7 @@ void ControlWindow::step(int delta)
                                                  : lib.prev_verse(*sel_book, *sel_chapter, from);
     if (!to)
         return;
-    const bool was_on = is_live();
+    const bool was_on = _on_air();
     // A fresh selection: the ready book is cleared first.
     const auto saved_book = sel_book;
     sel_book.reset();
@@ -1002,7 +1015,7 @@ void ControlWindow::step_chapter(int delta)
     const int chapter = sel_chapter.value_or(1) + delta;
     if (chapter < 1 || chapter > lib.chapter_count(*sel_book))
         return;
-    const bool was_on = is_live();
+    const bool was_on = _on_air();
     if (_select(sel_book, chapter, 1) && was_on)
         project();
 }
@@ -1020,8 +1033,8 @@ void ControlWindow::_update_strip(const QString& note)
     ready_label->setText(ready_text);
     project_btn->setEnabled(ready);
     note_label->setText(note);
-    const bool on = is_live() && live.has_value();
-    release_btn->setEnabled(is_live());
+    const bool on = _on_air() && live.has_value();
+    release_btn->setEnabled(_on_air());
     live_label->setText(_t(QStringLiteral("live")) + QStringLiteral(":  ")
                         + (on ? lib.reference_label(live->book, live->chapter, live->verse, lang)
                               : _t(QStringLiteral("nothing"))));
@@ -1087,13 +1100,18 @@ ScreenConfig ControlWindow::_ndi_config() const
 
 void ControlWindow::_rebuild_outputs()
 {
-    const bool was_on = is_live();
+    const bool was_on = _on_air();
+    const bool displaced = !_awaiting.isEmpty();
+    QHash<int, QString> lost;   // configured index -> the screen its window lost
+    for (auto it = _awaiting.cbegin(); it != _awaiting.cend(); ++it)
+        lost.insert(it.key()->config.screen, it.value());
     for (OutputWindow* w : std::as_const(outputs)) {
         w->release();
         w->close();
         w->deleteLater();
     }
     outputs.clear();
+    _awaiting.clear();
     QList<ScreenConfig> configs = settings.screens();
     if (configs.isEmpty())
         configs.append(ScreenConfig{});
@@ -1106,6 +1124,18 @@ void ControlWindow::_rebuild_outputs()
     }
     _rebuild_ndi_output();
     _resolve_screens();
+    // Rebuilt while a screen is missing: the new windows wait for their
+    // screens too, rather than falling back onto whatever screen is left.
+    if (displaced) {
+        QList<QScreen*> taken;
+        for (OutputWindow* w : std::as_const(outputs)) {
+            _awaiting.insert(w, lost.value(w->config.screen));
+            if (QScreen* screen = _home_screen(w, taken)) {
+                _awaiting.remove(w);
+                taken.append(screen);
+            }
+        }
+    }
     if (was_on && live)
         _push_live(true);
 }
@@ -1134,14 +1164,7 @@ void ControlWindow::_resolve_screens()
 
 void ControlWindow::_start_output()
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
     _resolve_screens();
-    QStringList targets;
-    for (OutputWindow* w : std::as_const(outputs))
-        targets.append(w->describe_target());
-    QString target = targets.join(QStringLiteral("  +  "));
-    if (screens.size() < 2)
-        target += QStringLiteral("  ·  ") + _t(QStringLiteral("one_screen"));
     QString ndi_text;
     if (settings.get_bool(QStringLiteral("ndi/enabled"))) {
         ndi_text = fill(_t(QStringLiteral("ndi_on")), ndi->restart());
@@ -1152,6 +1175,17 @@ void ControlWindow::_start_output()
     activateWindow();
     raise();
     _focus_search();
+    _write_output_status(ndi_text);
+}
+
+void ControlWindow::_write_output_status(const QString& ndi_text)
+{
+    QStringList targets;
+    for (OutputWindow* w : std::as_const(outputs))
+        targets.append(_awaiting.contains(w) ? QStringLiteral("—") : w->describe_target());
+    QString target = targets.join(QStringLiteral("  +  "));
+    if (QGuiApplication::screens().size() < 2)
+        target += QStringLiteral("  ·  ") + _t(QStringLiteral("one_screen"));
     _set_status(QStringLiteral("%1   ·   %2   ·   %3")
                     .arg(fill(_t(QStringLiteral("output_on")), target), ndi_text, lib.stats()));
 }
@@ -1159,6 +1193,132 @@ void ControlWindow::_start_output()
 void ControlWindow::_set_status(const QString& text)
 {
     status->setText(text);
+}
+
+// ---------------------------------------------------------------------------
+// Screens that come and go
+//
+// A projector switched off or unplugged takes its output window off the air
+// at once; the window waits, hidden, until its own screen is back and then
+// takes it with the live verse. It never falls back onto another screen by
+// itself, least of all the operator's: the operator may have moved on to a
+// video on the remaining screens.
+
+bool ControlWindow::_on_air() const
+{
+    return is_live() || (live && !_awaiting.isEmpty());
+}
+
+void ControlWindow::_watch_screen(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, [this] { _screens_changed(nullptr, false); });
+}
+
+QScreen* ControlWindow::_own_screen() const
+{
+    const QWindow* handle = windowHandle();
+    return handle ? handle->screen() : nullptr;
+}
+
+QScreen* ControlWindow::_home_screen(OutputWindow* w, const QList<QScreen*>& taken,
+                                      QScreen* added) const
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* own = _own_screen();
+    // A returning screen may come back at another place in Qt's list, so
+    // the screen that was lost is known by its name first.
+    const QString lost = _awaiting.value(w);
+    for (QScreen* screen : screens) {
+        if (!lost.isEmpty() && screen->name() == lost)
+            return screen == own ? nullptr : screen;
+    }
+    // Still missing: only a screen that appears at the configured place
+    // stands in for it.
+    if (!lost.isEmpty() && !added)
+        return nullptr;
+    QScreen* home = nullptr;
+    if (w->config.screen >= 0) {
+        home = screens.value(w->config.screen);
+        if (added && taken.contains(home))
+            home = nullptr;
+    } else {
+        for (QScreen* screen : screens) {
+            if (!taken.contains(screen) && screen != own) {
+                home = screen;
+                break;
+            }
+        }
+    }
+    if (added && home != added)
+        return nullptr;
+    return home == own ? nullptr : home;
+}
+
+bool ControlWindow::_reclaim_awaiting(QList<QScreen*>& taken, QScreen* added)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    bool claimed = false;
+    for (OutputWindow* w : std::as_const(outputs)) {
+        if (!_awaiting.contains(w))
+            continue;
+        QScreen* home = _home_screen(w, taken, added);
+        if (!home)
+            continue;
+        Slide slide;
+        try {
+            slide = _slide_for_screen(w->config, live->book, live->chapter, live->verse);
+        } catch (const DatabaseError&) {
+            break;   // still waiting; the next change of screens tries again
+        }
+        w->resolve_screen(int(screens.indexOf(home)));
+        w->show_slide(slide);
+        w->claim();
+        _awaiting.remove(w);
+        taken.append(home);
+        claimed = true;
+    }
+    return claimed;
+}
+
+void ControlWindow::_screens_changed(QScreen* added, bool removed)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    bool changed = false;
+    // Hidden while the screen is being removed, before Qt moves the windows
+    // it held onto the primary screen: a hidden window stays hidden there.
+    for (OutputWindow* w : std::as_const(outputs)) {
+        QScreen* target = w->target_screen();
+        if (w->is_live() && !screens.contains(target)) {
+            w->release();
+            _awaiting.insert(w, target ? target->name() : QString());
+            changed = true;
+        }
+    }
+    // Live windows keep their screens, fitted again when a screen changed size.
+    QList<QScreen*> taken;
+    for (OutputWindow* w : std::as_const(outputs)) {
+        if (!w->is_live())
+            continue;
+        QScreen* screen = w->target_screen();
+        taken.append(screen);
+        if (w->geometry() != screen->geometry())
+            w->claim();
+    }
+    // Only a screen that appears brings a waiting window back.
+    if (added && !removed && live)
+        changed = _reclaim_awaiting(taken, added) || changed;
+    // The idle windows are resolved again around the live ones.
+    for (OutputWindow* w : std::as_const(outputs)) {
+        if (w->is_live() || _awaiting.contains(w))
+            continue;
+        if (QScreen* screen = w->resolve_screen(w->config.screen, this, taken))
+            taken.append(screen);
+    }
+    _write_output_status(settings.get_bool(QStringLiteral("ndi/enabled"))
+                             ? fill(_t(QStringLiteral("ndi_on")), ndi->status())
+                             : _t(QStringLiteral("ndi_off")));
+    if (changed)
+        _update_strip();
 }
 
 // ---------------------------------------------------------------------------
@@ -1182,7 +1342,7 @@ void ControlWindow::open_settings()
         // a frame handed to a stopped sender is dropped.
         _start_output();
         QString note;
-        if (live && is_live() && !_push_live())
+        if (live && _on_air() && !_push_live())
             note = _read_error_note();
         _update_strip(note);
     }

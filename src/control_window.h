@@ -6,6 +6,7 @@
 
 #include "settings.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
@@ -72,6 +73,14 @@ public:
     OutputWindow* ndi_output = nullptr;       // NDI role, never shown, owned
     OutputWindow* output() const;             // the first screen-role window
     bool is_live() const;                     // any screen-role window visible
+    // Screen-role windows that were live when their screen went away, with
+    // that screen's name: hidden, and claimed again only when their own
+    // screen is back.
+    QHash<OutputWindow*, QString> _awaiting;
+    // On screen, or live with outputs waiting for their screens to return:
+    // stepping follows and RELEASE acts. The same as is_live() while the
+    // screens stay as they are.
+    bool _on_air() const;
 
     // ---- widgets ----
     QLineEdit* search = nullptr;
@@ -123,6 +132,14 @@ public:
     void _resolve_screens();
     void _start_output();
     void _set_status(const QString& text);
+    // A screen came (added), went (removed) or changed its geometry.
+    void _screens_changed(QScreen* added, bool removed);
+    // The screen an awaiting window may claim, given the screens others
+    // hold: the screen it lost when that is back, else its configured one
+    // (only when that is the screen just added, if one is given); none
+    // while that is missing or would be the control window's own.
+    QScreen* _home_screen(OutputWindow* w, const QList<QScreen*>& taken,
+                          QScreen* added = nullptr) const;
 
     // ---- settings ----
     void open_settings();
@@ -184,6 +201,10 @@ private:
                  bool advance = true);
     void _load_reader();
     void _focus_search();
+    void _watch_screen(QScreen* screen);
+    QScreen* _own_screen() const;
+    void _write_output_status(const QString& ndi_text);
+    bool _reclaim_awaiting(QList<QScreen*>& taken, QScreen* added);
 
     std::optional<Translation> _primary() const;
     std::optional<Translation> _secondary() const;

@@ -12,6 +12,7 @@
 #include "settings.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLibrary>
 #include <QTemporaryDir>
@@ -62,6 +63,24 @@ struct ControlFixture {
     }
 
     void set(const char* key, const QVariant& value) { settings->set(QString::fromLatin1(key), value); }
+
+    // On a real X server: the control window in English at 0,0 on the first
+    // monitor with these output screens, its deferred output start done.
+    ControlWindow* build_on_first(const QList<ScreenConfig>& screens)
+    {
+        if (!open())
+            return nullptr;
+        set("lang/ui", "en");
+        set("ui/geometry", "0,0,1600,950");
+        set("ui/maximised", false);
+        settings->set_screens(screens);
+        ControlWindow* w = build();
+        if (!QTest::qWaitForWindowExposed(w))
+            return nullptr;
+        if (!QTest::qWaitFor([w] { return !w->status->text().isEmpty(); }))
+            return nullptr;
+        return w;
+    }
 };
 
 // Types text into the search box one key at a time, as the operator does.

@@ -19,22 +19,7 @@ class XvfbControl : public QObject {
 
     static int monitors() { return int(QGuiApplication::screens().size()); }
 
-    // The control window on the first monitor, its deferred output start done.
-    ControlWindow* open_on_first(const QList<ScreenConfig>& screens)
-    {
-        if (!fx->open())
-            return nullptr;
-        fx->set("lang/ui", "en");
-        fx->set("ui/geometry", "0,0,1600,950");
-        fx->set("ui/maximised", false);
-        fx->settings->set_screens(screens);
-        ControlWindow* w = fx->build();
-        if (!QTest::qWaitForWindowExposed(w))
-            return nullptr;
-        if (!QTest::qWaitFor([w] { return !w->status->text().isEmpty(); }))
-            return nullptr;
-        return w;
-    }
+    ControlWindow* open_on_first(const QList<ScreenConfig>& screens) { return fx->build_on_first(screens); }
 
     static QString target(OutputWindow* o) { return o->target_screen() ? o->target_screen()->name() : QString(); }
 
