@@ -798,8 +798,58 @@ void RangeGrid::showEvent(QShowEvent* event)
 // ---------------------------------------------------------------------------
 // Verse reader
 
+namespace {
+
+// The verse text: a word-wrapped label that remembers its height for the
+// last few widths. A change of verse re-polishes two rows, and the reader's
+// layout then asks every row of the chapter for its height again; a plain
+// label would lay out each verse's text anew, some 60 ms for 176 verses.
+// The answer depends only on the text, the font and the margins, which are
+// all part of the key, so a restyle that changes the font still measures.
+class VerseText : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        const Key key{text(), font(), contentsMargins(), margin(), indent()};
+        if (!(key == key_)) {
+            key_ = key;
+            heights_.clear();
+        }
+        for (const QPair<int, int>& known : std::as_const(heights_)) {
+            if (known.first == width)
+                return known.second;
+        }
+        const int height = QLabel::heightForWidth(width);
+        if (heights_.size() >= MAX_WIDTHS)
+            heights_.removeFirst();
+        heights_.append({width, height});
+        return height;
+    }
+
+private:
+    struct Key {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin = 0;
+        int indent = 0;
+        bool operator==(const Key& o) const
+        {
+            return margin == o.margin && indent == o.indent && margins == o.margins && text == o.text
+                && font == o.font;
+        }
+    };
+    static constexpr int MAX_WIDTHS = 4;
+    mutable Key key_;
+    mutable QList<QPair<int, int>> heights_;
+};
+
+} // namespace
+
 VerseRow::VerseRow(QWidget* parent)
-    : QFrame(parent), number_label_(new QLabel(this)), text_label_(new QLabel(this))
+    : QFrame(parent), number_label_(new QLabel(this)), text_label_(new VerseText(this))
 {
     setObjectName(QStringLiteral("verseRow"));
     auto* row = new QHBoxLayout(this);
