@@ -4,9 +4,15 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -44,6 +50,186 @@ int trunc_int(double v)
 int floor_div2(int v)
 {
     return static_cast<int>(std::floor(v / 2.0));
+}
+
+// Large text. Qt keeps rasterised glyphs only up to 64 px; larger text it
+// fills as outlines, glyph by glyph, every time: some 150 ms for a long verse
+// at 4K. Text above that size is therefore laid out here exactly as
+// QPainter::drawText lays it out, and each glyph is filled from the same
+// outline once, into an image that is then reused. A glyph's image is made
+// for the fraction of a pixel it starts at (a quarter pixel across, the exact
+// 1/64 pixel down, which one baseline shares), so the pixels stay those of
+// drawText within an eighth of a pixel.
+const int QT_CACHED_PX = 64;
+const int X_PHASES = 4;
+const int Y_PHASES = 64;
+// About fifty verses' glyphs at 4K; past that the cache starts afresh.
+const qsizetype MAX_GLYPH_BYTES = qsizetype(48) << 20;
+
+class GlyphCache {
+public:
+    // Draws the glyphs of `run`, whose positions are relative to `origin`.
+    void draw(QPainter& painter, const QGlyphRun& run, const QPointF& origin, const QColor& color)
+    {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const QRgb rgba = color.rgba();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QPointF at = origin + positions.at(i);
+            int x = int(std::floor(at.x()));
+            int y = int(std::floor(at.y()));
+            int phase_x = int(std::lround((at.x() - x) * X_PHASES));
+            int phase_y = int(std::lround((at.y() - y) * Y_PHASES));
+            // A fraction that rounds up to a whole pixel is the next pixel.
+            if (phase_x == X_PHASES) {
+                ++x;
+                phase_x = 0;
+            }
+            if (phase_y == Y_PHASES) {
+                ++y;
+                phase_y = 0;
+            }
+            const Sprite& sprite = find(Key{font, glyphs.at(i), phase_x, phase_y, rgba}, color);
+            if (!sprite.image.isNull())
+                painter.drawImage(QPoint(x, y) + sprite.offset, sprite.image);
+        }
+    }
+
+private:
+    struct Key {
+        QRawFont font;
+        quint32 glyph;
+        int phase_x;
+        int phase_y;
+        QRgb color;
+        bool operator==(const Key& o) const
+        {
+            return glyph == o.glyph && phase_x == o.phase_x && phase_y == o.phase_y && color == o.color
+                && font == o.font;
+        }
+        friend size_t qHash(const Key& k, size_t seed) noexcept
+        {
+            return qHashMulti(seed, k.font, k.glyph, k.phase_x, k.phase_y, k.color);
+        }
+    };
+    struct Sprite {
+        QImage image;       // the glyph in its colour, premultiplied; null for a blank glyph
+        QPoint offset;      // where the image's corner lies from the glyph's pixel
+    };
+
+    const Sprite& find(const Key& key, const QColor& color)
+    {
+        const auto it = sprites_.constFind(key);
+        if (it != sprites_.constEnd())
+            return *it;
+        if (bytes_ > MAX_GLYPH_BYTES) {
+            sprites_.clear();
+            bytes_ = 0;
+        }
+        const Sprite sprite = rasterise(key, color);
+        bytes_ += sprite.image.sizeInBytes();
+        return *sprites_.insert(key, sprite);
+    }
+
+    // The outline filled exactly as QPainter fills large text: winding
+    // rule, antialiased, in the pen's colour.
+    static Sprite rasterise(const Key& key, const QColor& color)
+    {
+        QPainterPath path = key.font.pathForGlyph(key.glyph);
+        if (path.isEmpty())
+            return {};
+        path.setFillRule(Qt::WindingFill);
+        path.translate(double(key.phase_x) / X_PHASES, double(key.phase_y) / Y_PHASES);
+        const QRect bounds = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return {};
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.translate(-bounds.topLeft());
+        painter.fillPath(path, color);
+        painter.end();
+        return {image, bounds.topLeft()};
+    }
+
+    QHash<Key, Sprite> sprites_;
+    qsizetype bytes_ = 0;
+};
+
+// One cache for every output window: the screens and the stream usually
+// show the same verse at the same size. Output windows render on the GUI
+// thread only, so it needs no lock.
+GlyphCache& glyph_cache()
+{
+    static GlyphCache cache;
+    return cache;
+}
+
+// Word-wrapped, centred text drawn from the glyph cache, laid out line for
+// line as drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, text) does:
+// lines on whole pixels, each centred by its own advance, the block centred
+// without rounding, clipped to the rectangle only when it overflows.
+void draw_cached_text(QPainter& painter, const QRect& rect, const QString& source, const QFont& font,
+                      const QColor& color)
+{
+    QString text = source;
+    for (QChar& c : text) {
+        if (c == u'\r' || c == u'\t')
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setAlignment(Qt::AlignLeft);
+    option.setTextDirection(painter.layoutDirection());
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal height = -leading;
+    qreal width = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(0, rect.width()));
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        width = std::max(width, line.naturalTextWidth());
+        if (height >= rect.height())
+            break;
+    }
+    layout.endLayout();
+
+    const qreal y_off = (rect.height() - height) / 2;
+    const QRectF bounds(rect.x() + (rect.width() - width) / 2, rect.y() + y_off, width, height);
+    const bool clip = !QRectF(rect).contains(bounds);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    GlyphCache& cache = glyph_cache();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const QPointF origin(rect.x() + (rect.width() - line.horizontalAdvance()) / 2, rect.y() + y_off);
+        for (const QGlyphRun& run : line.glyphRuns())
+            cache.draw(painter, run, origin, color);
+    }
+    if (clip)
+        painter.restore();
+}
+
+// Texts that drawText would lay out in some other way (several length
+// variants) are left to it.
+bool can_cache(const QString& text, const QFont& font)
+{
+    return font.pixelSize() > QT_CACHED_PX && !text.contains(QChar(0x9c));
 }
 
 } // namespace
@@ -370,7 +556,10 @@ void OutputWindow::_draw(QPainter& painter, const QRect& rect, const QString& te
 {
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(rect, TEXT_FLAGS, text);
+    if (can_cache(text, font))
+        draw_cached_text(painter, rect, text, font, color);
+    else
+        painter.drawText(rect, TEXT_FLAGS, text);
 }
 
 void OutputWindow::paintEvent(QPaintEvent*)

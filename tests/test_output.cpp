@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 using namespace versalume;
 
@@ -354,6 +357,90 @@ private slots:
         QVERIFY(count_pixels(img, bottom, opaque(second)) > 100);
         QCOMPARE(count_pixels(img, top, opaque(second)), 0);
         QCOMPARE(count_pixels(img, bottom, opaque(first)), 0);
+    }
+
+    // Text above 64 px is drawn from the window's own glyph images: the same
+    // wrapping, the same places and the same amount of ink as drawText, each
+    // pixel within a small antialiasing difference.
+    void large_text_matches_draw_text_data()
+    {
+        QTest::addColumn<int>("px");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<QString>("text");
+        const QString verse = "Fiindcă atât de mult a iubit Dumnezeu lumea, că a dat pe singurul Lui Fiu, "
+                              "pentru ca oricine crede în El să nu piară.";
+        QTest::newRow("65 px, wrapped") << 65 << false << QRect(20, 10, 860, 560) << verse;
+        QTest::newRow("120 px, bold, odd origin") << 120 << true << QRect(33, 17, 850, 570) << "Isus a plâns.";
+        QTest::newRow("line breaks and tabs") << 80 << false << QRect(0, 0, 900, 600)
+                                              << "Line one\nline two\r\ttabbed ȘȚĂÎÂ";
+        QTest::newRow("overflow is clipped") << 140 << false << QRect(0, 150, 600, 200) << verse;
+    }
+    void large_text_matches_draw_text()
+    {
+        QFETCH(int, px);
+        QFETCH(bool, bold);
+        QFETCH(QRect, rect);
+        QFETCH(QString, text);
+        QFont font("DejaVu Sans");
+        font.setBold(bold);
+        font.setPixelSize(px);
+        const QColor bg("#203040"), ink("#ffee99");
+        QImage expected(900, 600, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(bg);
+        QImage actual = expected;
+        {
+            QPainter p(&expected);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            p.setFont(font);
+            p.setPen(ink);
+            p.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, text);
+        }
+        for (int round = 0; round < 2; ++round) {  // rasterised, then from the cache
+            actual.fill(bg);
+            QPainter p(&actual);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            OutputWindow::_draw(p, rect, text, font, ink);
+            p.end();
+            QRect inked[2];
+            qint64 amount[2] = {0, 0};
+            int worst = 0;
+            for (int y = 0; y < expected.height(); ++y) {
+                for (int x = 0; x < expected.width(); ++x) {
+                    const int e = qGreen(expected.pixel(x, y)) - bg.green();
+                    const int a = qGreen(actual.pixel(x, y)) - bg.green();
+                    worst = std::max(worst, std::abs(e - a));
+                    for (const auto& [i, v] : {std::pair{0, e}, std::pair{1, a}}) {
+                        amount[i] += v;
+                        if (v > 0)
+                            inked[i] |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            QVERIFY2(worst <= 48, qPrintable(QString::number(worst)));
+            QVERIFY(!inked[0].isEmpty());
+            for (const int d : {inked[0].left() - inked[1].left(), inked[0].top() - inked[1].top(),
+                                inked[0].right() - inked[1].right(), inked[0].bottom() - inked[1].bottom()})
+                QVERIFY2(std::abs(d) <= 1, qPrintable(QString::number(d)));
+            QVERIFY(std::abs(amount[0] - amount[1]) * 200 < amount[0]);
+        }
+    }
+
+    // One glyph in two colours: each keeps its own colour.
+    void large_glyphs_keep_their_colour()
+    {
+        QFont font("DejaVu Sans");
+        font.setPixelSize(100);
+        QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        OutputWindow::_draw(p, QRect(0, 0, 400, 150), "HH", font, RED);
+        OutputWindow::_draw(p, QRect(0, 150, 400, 150), "HH", font, BLUE);
+        p.end();
+        QVERIFY(count_pixels(img, QRect(0, 0, 400, 150), opaque(RED)) > 500);
+        QVERIFY(count_pixels(img, QRect(0, 150, 400, 150), opaque(BLUE)) > 500);
+        QCOMPARE(count_pixels(img, QRect(0, 0, 400, 150), opaque(BLUE)), 0);
+        QCOMPARE(count_pixels(img, QRect(0, 150, 400, 150), opaque(RED)), 0);
     }
 
     // The reference keeps its colour on the stream whatever the text mode.
