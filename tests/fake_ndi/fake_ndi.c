@@ -82,6 +82,9 @@ EXPORT void NDIlib_send_send_video_v2(void* sender, const VideoFrameV2* frame)
     state.timecode = frame->timecode;
     state.stride = frame->line_stride_in_bytes;
     state.metadata_null = frame->p_metadata == NULL;
+    if ((state.expect_xres && (frame->xres != state.expect_xres || frame->yres != state.expect_yres))
+        || frame->line_stride_in_bytes != frame->xres * 4)
+        state.wrong_size_frames++;
     /* Reads every byte the frame declares, so a buffer smaller than declared
        shows up under the address sanitizer. */
     uint64_t h = 1469598103934665603ull;

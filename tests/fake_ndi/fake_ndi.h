@@ -44,6 +44,12 @@ typedef struct FakeNdiState {
     int metadata_null;
     uint64_t checksum;          /* FNV-1a over yres * stride bytes */
     uint8_t first_pixel[4];     /* bytes of the top-left pixel, in memory order */
+
+    /* every frame checked against the size a test declares (0: not checked):
+       frames of another size, or whose rows are not 4 * xres bytes apart */
+    int expect_xres;
+    int expect_yres;
+    int wrong_size_frames;
 } FakeNdiState;
 
 typedef FakeNdiState* (*FakeNdiStateFn)(void);
