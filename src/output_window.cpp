@@ -401,11 +401,16 @@ QImage OutputWindow::frame()
     // A size too large to allocate gives a null image: nothing to paint on,
     // and nothing that would reach a screen or the stream.
     if (!image.isNull()) {
-        image.fill(Qt::transparent);
+        // An opaque background colour covers every pixel first: filling the
+        // image with it gives the same pixels as clearing it and painting the
+        // colour over, in one pass instead of two.
+        const QColor fill = _background_color(ov);
+        const bool opaque = fill.alpha() == 255;
+        image.fill(opaque ? fill : QColor(Qt::transparent));
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
-        _paint(painter, image.rect(), ov);
+        _paint(painter, image.rect(), ov, opaque);
     }
     m_frame = image;
     m_frame_key = std::move(key);
@@ -414,17 +419,26 @@ QImage OutputWindow::frame()
     return m_frame;
 }
 
+QColor OutputWindow::_background_color(const std::optional<StyleOverride>& ov) const
+{
+    if (!ov || !ov->background)
+        return to_color(m_settings.get_string(QStringLiteral("output/bg_color")));
+    if (!ov->background->isEmpty())
+        return to_color(*ov->background);
+    return QColor(Qt::transparent);
+}
+
 void OutputWindow::_paint(QPainter& painter, const QRect& r,
-                          const std::optional<StyleOverride>& ov)
+                          const std::optional<StyleOverride>& ov, bool background_filled)
 {
     const int H = r.height();
 
-    if (!ov || !ov->background) {
-        painter.fillRect(r, to_color(m_settings.get_string(QStringLiteral("output/bg_color"))));
+    // The colour first (unless the image already holds it), then the
+    // projector's background image; an empty override paints nothing.
+    if (!background_filled && (!ov || !ov->background || !ov->background->isEmpty()))
+        painter.fillRect(r, _background_color(ov));
+    if (!ov || !ov->background)
         _paint_background(painter, r);
-    } else if (!ov->background->isEmpty()) {
-        painter.fillRect(r, to_color(*ov->background));
-    }
 
     QList<const Line*> lines;
     for (const Line& line : m_slide.lines) {

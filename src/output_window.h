@@ -157,7 +157,11 @@ private:
         }
     };
 
-    void _paint(QPainter& painter, const QRect& rect, const std::optional<StyleOverride>& ov);
+    // The colour that fills the whole frame first: the override's, else the
+    // projector's; transparent when the override paints no background.
+    QColor _background_color(const std::optional<StyleOverride>& ov) const;
+    void _paint(QPainter& painter, const QRect& rect, const std::optional<StyleOverride>& ov,
+                bool background_filled);
     void _paint_background(QPainter& painter, const QRect& rect);
 
     Settings& m_settings;
