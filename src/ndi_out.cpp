@@ -149,11 +149,14 @@ void NdiSender::set_frame(const QImage& image)
     if (picture.isNull())
         return;
 
+    // The previous frame's buffer is overwritten in place: a fresh one of
+    // 8 MB at 1080p would cost its page faults on every new verse.
     const qsizetype row = qsizetype(width) * 4;
-    QByteArray bytes(row * height, Qt::Uninitialized);
+    if (m_frame.size() != row * height)
+        m_frame = QByteArray(row * height, Qt::Uninitialized);
+    char* bytes = m_frame.data();
     for (int y = 0; y < height; ++y)
-        std::memcpy(bytes.data() + row * y, picture.constScanLine(y), size_t(row));
-    m_frame = bytes;
+        std::memcpy(bytes + row * y, picture.constScanLine(y), size_t(row));
     m_frame_width = width;
     m_frame_height = height;
 }

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QTransform>
 #include <QWindow>
 
 #include <algorithm>
@@ -113,6 +114,22 @@ private:
             return qHashMulti(seed, k.font, k.glyph, k.phase_x, k.phase_y, k.color);
         }
     };
+    struct OutlineKey {
+        QString family;
+        QString style_name;
+        int weight;
+        int style;
+        quint32 glyph;
+        bool operator==(const OutlineKey& o) const
+        {
+            return glyph == o.glyph && weight == o.weight && style == o.style && family == o.family
+                && style_name == o.style_name;
+        }
+        friend size_t qHash(const OutlineKey& k, size_t seed) noexcept
+        {
+            return qHashMulti(seed, k.family, k.style_name, k.weight, k.style, k.glyph);
+        }
+    };
     struct Sprite {
         QImage image;       // the glyph in its colour, premultiplied; null for a blank glyph
         QPoint offset;      // where the image's corner lies from the glyph's pixel
@@ -125,6 +142,7 @@ private:
             return *it;
         if (bytes_ > MAX_GLYPH_BYTES) {
             sprites_.clear();
+            outlines_.clear();
             bytes_ = 0;
         }
         const Sprite sprite = rasterise(key, color);
@@ -132,14 +150,31 @@ private:
         return *sprites_.insert(key, sprite);
     }
 
+    // Reading an outline costs more than filling it, and nearly every verse
+    // is fitted at a size of its own. Outlines come from the font's design
+    // and scale with the size, so each glyph's is read once per face and
+    // kept at 1 px; scaled back it lies within 1/30 px of a fresh one.
+    QPainterPath outline(const QRawFont& font, quint32 glyph)
+    {
+        const qreal px = font.pixelSize();
+        if (px <= 0)
+            return {};
+        const OutlineKey key{font.familyName(), font.styleName(), font.weight(), int(font.style()), glyph};
+        auto it = outlines_.constFind(key);
+        if (it == outlines_.constEnd())
+            it = outlines_.insert(key, QTransform::fromScale(1 / px, 1 / px).map(font.pathForGlyph(glyph)));
+        QPainterPath path = QTransform::fromScale(px, px).map(*it);
+        path.setFillRule(Qt::WindingFill);
+        return path;
+    }
+
     // The outline filled exactly as QPainter fills large text: winding
     // rule, antialiased, in the pen's colour.
-    static Sprite rasterise(const Key& key, const QColor& color)
+    Sprite rasterise(const Key& key, const QColor& color)
     {
-        QPainterPath path = key.font.pathForGlyph(key.glyph);
+        QPainterPath path = outline(key.font, key.glyph);
         if (path.isEmpty())
             return {};
-        path.setFillRule(Qt::WindingFill);
         path.translate(double(key.phase_x) / X_PHASES, double(key.phase_y) / Y_PHASES);
         const QRect bounds = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
         QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
@@ -155,6 +190,7 @@ private:
     }
 
     QHash<Key, Sprite> sprites_;
+    QHash<OutlineKey, QPainterPath> outlines_;  // at 1 px
     qsizetype bytes_ = 0;
 };
 
