@@ -114,22 +114,8 @@ private:
             return qHashMulti(seed, k.font, k.glyph, k.phase_x, k.phase_y, k.color);
         }
     };
-    struct OutlineKey {
-        QString family;
-        QString style_name;
-        int weight;
-        int style;
-        quint32 glyph;
-        bool operator==(const OutlineKey& o) const
-        {
-            return glyph == o.glyph && weight == o.weight && style == o.style && family == o.family
-                && style_name == o.style_name;
-        }
-        friend size_t qHash(const OutlineKey& k, size_t seed) noexcept
-        {
-            return qHashMulti(seed, k.family, k.style_name, k.weight, k.style, k.glyph);
-        }
-    };
+    // A face by its names, weight and slant, and a glyph of it.
+    using OutlineKey = std::pair<QString, quint32>;
     struct Sprite {
         QImage image;       // the glyph in its colour, premultiplied; null for a blank glyph
         QPoint offset;      // where the image's corner lies from the glyph's pixel
@@ -159,7 +145,11 @@ private:
         const qreal px = font.pixelSize();
         if (px <= 0)
             return {};
-        const OutlineKey key{font.familyName(), font.styleName(), font.weight(), int(font.style()), glyph};
+        const OutlineKey key{QStringLiteral("%1|%2|%3|%4")
+                                 .arg(font.familyName(), font.styleName())
+                                 .arg(font.weight())
+                                 .arg(int(font.style())),
+                             glyph};
         auto it = outlines_.constFind(key);
         if (it == outlines_.constEnd())
             it = outlines_.insert(key, QTransform::fromScale(1 / px, 1 / px).map(font.pathForGlyph(glyph)));
