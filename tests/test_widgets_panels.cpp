@@ -258,6 +258,21 @@ void TestWidgetsPanels::reader_verse_change_restyles_two_rows()
     style_->row_polishes = 0;
     reader.set_current(11);
     QCOMPARE(style_->row_polishes, 0);
+
+    // Boxing a verse reflows nothing: every row keeps its place and size,
+    // the two restyled ones included.
+    reader.set_chapter(QStringLiteral("Psalmi 119"), short_verses(176), 10);
+    reader.setStyleSheet(stylesheet(1.0, QStringLiteral("dark")));
+    settle();
+    QList<QRect> before;
+    for (int v = 1; v <= 176; ++v)
+        before.append(reader.row(v)->geometry());
+    for (const int verse : {11, 170, 1}) {
+        reader.set_current(verse);
+        settle();
+        for (int v = 1; v <= 176; ++v)
+            QCOMPARE(reader.row(v)->geometry(), before.at(v - 1));
+    }
 }
 
 void TestWidgetsPanels::reader_taps_and_double_taps()
