@@ -41,8 +41,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -119,6 +121,15 @@ QString database(int argc, char** argv, const QTemporaryDir& tmp, QString& what)
     return built;
 }
 
+// Memory and objects alive, a tenth of the run at a time: widgets or
+// windows that pile up show here before they show in the memory.
+void print_progress(long actions)
+{
+    std::printf("  %7ld actions: resident %.1f MiB, heap in use %.1f MiB, widgets %d, windows %d\n", actions,
+                rss_mib(), double(mallinfo2().uordblks) / (1024.0 * 1024.0),
+                int(QApplication::allWidgets().size()), int(QGuiApplication::allWindows().size()));
+}
+
 FakeNdiState* fake_state()
 {
     QLibrary runtime(qEnvironmentVariable("NDI_RUNTIME_DIR_V6") + QStringLiteral("/libndi.so.6"));
@@ -128,13 +139,11 @@ FakeNdiState* fake_state()
 
 // The operator: a passage projected and read through to the chapter's end,
 // then on to the next chapter, another passage, a translation switch or a
-// release; the settings accepted every SETTINGS_EVERY actions.
+// release; the settings accepted every settings_every actions.
 class Operator {
 public:
-    static constexpr int SETTINGS_EVERY = 2000;
-
-    Operator(ControlWindow& w, Library& lib, Settings& settings, FakeNdiState* fake)
-        : w(w), lib(lib), settings(settings), fake(fake)
+    Operator(ControlWindow& w, Library& lib, Settings& settings, FakeNdiState* fake, long settings_every)
+        : settings_every(settings_every), w(w), lib(lib), settings(settings), fake(fake)
     {
         for (const Book& book : lib.books())
             books.append(book.id);
@@ -143,7 +152,7 @@ public:
     void act()
     {
         ++actions;
-        if (actions % SETTINGS_EVERY == 0)
+        if (actions % settings_every == 0)
             return accept_settings();
         if (walk > 0 && w.is_live()) {
             --walk;
@@ -170,6 +179,7 @@ public:
         }
     }
 
+    const long settings_every;
     long actions = 0;
     int wrong_verses = 0;
 
@@ -248,6 +258,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);   // progress lines as they come
     const long count = argc > 1 ? std::max(1L, std::atol(argv[1])) : 100000L;
     QTemporaryDir tmp;
     // The control screen and one projector screen, 1920x1080 each.
@@ -297,7 +308,8 @@ int main(int argc, char** argv)
 
     ControlWindow w(lib, settings, false);
     w.show();
-    Operator op(w, lib, settings, fake);
+    // Ten times in a short run, every 2,000 actions in a long one.
+    Operator op(w, lib, settings, fake, std::clamp(count / 10, 20L, 2000L));
     QElapsedTimer clock;
     double run_s = 0;
     long run_actions = 0;
@@ -320,6 +332,8 @@ int main(int argc, char** argv)
                 rss_warm = rss_mib();
                 clock.start();
             }
+            if (op.actions % std::max(1L, count / 10) == 0)
+                print_progress(op.actions);
             if (op.actions >= count) {
                 tick->stop();
                 run_s = clock.isValid() ? clock.nsecsElapsed() / 1e9 : 0;
@@ -334,7 +348,7 @@ int main(int argc, char** argv)
     const double rss_end = rss_mib();
     const double growth = rss_warm > 0 ? (rss_end - rss_warm) / rss_warm * 100 : 0;
     std::printf("actions: %ld (warm-up %ld), settings accepted %ld times\n", count, warmup,
-                count / Operator::SETTINGS_EVERY);
+                count / op.settings_every);
     if (run_s > 0)
         std::printf("after warm-up: %.1f s, %.1f actions/s\n", run_s, run_actions / run_s);
     std::printf("resident memory: start %.1f MiB, after warm-up %.1f MiB, end %.1f MiB; growth %.2f %% (goal < 5 %%)\n",
