@@ -293,6 +293,9 @@ OutputWindow::OutputWindow(Settings& settings, QWidget* parent, const QString& r
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setStyleSheet(QStringLiteral("background: black;"));
+    // A projector screen never takes the keyboard from the operator: Enter,
+    // Escape and the arrows must keep reaching the search box.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 bool OutputWindow::is_ndi() const
@@ -345,7 +348,8 @@ void OutputWindow::claim()
     if (!screen)
         return;
     const QRect geo = screen->geometry();
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                   | Qt::WindowDoesNotAcceptFocus);
     setGeometry(geo);
     showFullScreen();
     if (QWindow* handle = windowHandle())

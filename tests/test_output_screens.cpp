@@ -137,6 +137,19 @@ private slots:
         if (x11()) {
             // What the projector really shows: the background colour.
             QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+            // The keyboard stays with the operator's window: a claimed screen
+            // that took the focus would swallow Enter and Escape. The control
+            // window activates itself right after claiming, as on PROJECT,
+            // before the outputs are even mapped.
+            first->release();
+            second->release();
+            first->claim();
+            second->claim();
+            control->activateWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(second.get()));
+            QTest::qWait(300);
+            QCOMPARE(QGuiApplication::focusWindow(), control->windowHandle());
             // Grabbing the desktop takes coordinates within the screen.
             QTRY_COMPARE(taken.at(0)->grabWindow(0, 10, 10, 4, 4).toImage().pixel(1, 1),
                          QColor("#0030c0").rgb());
