@@ -64,8 +64,11 @@ int floor_div2(int v)
 const int QT_CACHED_PX = 64;
 const int X_PHASES = 4;
 const int Y_PHASES = 64;
-// About fifty verses' glyphs at 4K; past that the cache starts afresh.
-const qsizetype MAX_GLYPH_BYTES = qsizetype(48) << 20;
+// Nearly every verse is fitted at a size of its own, so glyphs are mostly
+// reused within one slide and across outputs of one size: a few verses' worth
+// is kept, and past that the cache starts afresh, so hours on air cost no
+// more memory than the first minutes.
+const qsizetype MAX_GLYPH_BYTES = qsizetype(16) << 20;
 
 class GlyphCache {
 public:
@@ -351,7 +354,10 @@ void OutputWindow::claim()
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                    | Qt::WindowDoesNotAcceptFocus);
     setGeometry(geo);
-    showFullScreen();
+    // showFullScreen() would also activate the window; the keyboard stays
+    // with the operator.
+    setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
+    show();
     if (QWindow* handle = windowHandle())
         handle->setScreen(screen);
     // Again, since moving the native window to another screen may have
