@@ -9,6 +9,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace versalume {
 
@@ -812,11 +816,7 @@ public:
 
     int heightForWidth(int width) const override
     {
-        const Key key{text(), font(), contentsMargins(), margin(), indent()};
-        if (!(key == key_)) {
-            key_ = key;
-            heights_.clear();
-        }
+        refresh_key();
         for (const QPair<int, int>& known : std::as_const(heights_)) {
             if (known.first == width)
                 return known.second;
@@ -826,6 +826,54 @@ public:
             heights_.removeFirst();
         heights_.append({width, height});
         return height;
+    }
+
+    // Re-polishing the current row throws away the label's own size hints,
+    // and measuring a wrapped verse again is most of a verse change's layout.
+    QSize sizeHint() const override
+    {
+        refresh_key();
+        if (!size_hint_.isValid())
+            size_hint_ = QLabel::sizeHint();
+        return size_hint_;
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        refresh_key();
+        if (!minimum_size_hint_.isValid())
+            minimum_size_hint_ = QLabel::minimumSizeHint();
+        return minimum_size_hint_;
+    }
+
+protected:
+    // Draws the text as the plain label does (word-wrapped from the top
+    // left, lines on whole pixels) but keeps the shaped lines between
+    // paints: a re-centring scroll repaints every visible row, and shaping
+    // each verse again was a large part of a verse change.
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (margin() != 0 || indent() > 0 || frameWidth() != 0 || !isEnabled() || !wordWrap()
+            || alignment() != (Qt::AlignLeft | Qt::AlignTop) || textFormat() == Qt::RichText
+            || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()))) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect area = contentsRect();
+        const Key key{text(), font(), contentsMargins(), 0, 0};
+        if (!(key == painted_key_) || area.width() != painted_width_ || !painted_)
+            shape_lines(key, area.width());
+        if (painted_->lineCount() == 0)
+            return;
+        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+        const bool clip = !QRectF(area).contains(QRectF(area.x(), area.y(), painted_bounds_.width(),
+                                                        painted_bounds_.height()));
+        if (clip)
+            painter.setClipRect(area, Qt::IntersectClip);
+        for (int i = 0; i < painted_->lineCount(); ++i)
+            painted_->lineAt(i).draw(&painter, QPointF(area.x(), area.y()));
     }
 
 private:
@@ -841,9 +889,53 @@ private:
                 && font == o.font;
         }
     };
+    void refresh_key() const
+    {
+        const Key key{text(), font(), contentsMargins(), margin(), indent()};
+        if (key == key_)
+            return;
+        key_ = key;
+        heights_.clear();
+        size_hint_ = QSize();
+        minimum_size_hint_ = QSize();
+    }
+
+    void shape_lines(const Key& key, int width)
+    {
+        painted_key_ = key;
+        painted_width_ = width;
+        QString shown = key.text;
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        painted_ = std::make_unique<QTextLayout>(shown, font(), this);
+        painted_->setCacheEnabled(true);
+        QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+        option.setWrapMode(QTextOption::WordWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        painted_->setTextOption(option);
+        const qreal leading = QFontMetricsF(font(), this).leading();
+        qreal height = -leading;
+        qreal widest = 0;
+        painted_->beginLayout();
+        for (QTextLine line = painted_->createLine(); line.isValid(); line = painted_->createLine()) {
+            line.setLineWidth(qMax<qreal>(0, width));
+            height = qCeil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            widest = qMax(widest, line.naturalTextWidth());
+        }
+        painted_->endLayout();
+        painted_bounds_ = QSizeF(widest, height);
+    }
+
     static constexpr int MAX_WIDTHS = 4;
     mutable Key key_;
     mutable QList<QPair<int, int>> heights_;
+    mutable QSize size_hint_;
+    mutable QSize minimum_size_hint_;
+    Key painted_key_;
+    int painted_width_ = -1;
+    QSizeF painted_bounds_;
+    std::unique_ptr<QTextLayout> painted_;
 };
 
 } // namespace
