@@ -804,15 +804,96 @@ void RangeGrid::showEvent(QShowEvent* event)
 
 namespace {
 
-// The verse text: a word-wrapped label that remembers its height for the
-// last few widths. A change of verse re-polishes two rows, and the reader's
-// layout then asks every row of the chapter for its height again; a plain
-// label would lay out each verse's text anew, some 60 ms for 176 verses.
-// The answer depends only on the text, the font and the margins, which are
-// all part of the key, so a restyle that changes the font still measures.
-class VerseText : public QLabel {
+// A plain-text label that draws as QLabel does (lines on whole pixels, left
+// or right aligned from the top) but keeps its shaped lines between paints:
+// a re-centring scroll repaints every visible row, and shaping each verse
+// and verse number again was a large part of a verse change.
+class ShapedLabel : public QLabel {
 public:
     using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const Qt::Alignment align = alignment();
+        if (margin() != 0 || indent() > 0 || frameWidth() != 0 || frameShape() != QFrame::NoFrame
+            || !isEnabled() || buddy() || textFormat() == Qt::RichText
+            || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()))
+            || text().contains(QLatin1Char('\t'))
+            || (align != (Qt::AlignLeft | Qt::AlignTop) && align != (Qt::AlignRight | Qt::AlignTop))) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        const QRect area = contentsRect();
+        if (!shaped_ || shaped_text_ != text() || shaped_font_ != font() || shaped_width_ != area.width()
+            || shaped_wrap_ != wordWrap())
+            shape(area.width());
+        if (shaped_->lineCount() == 0)
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+        const bool right = align & Qt::AlignRight;
+        const qreal left = right ? area.width() - shaped_bounds_.width() : 0;
+        if (!QRectF(area).contains(QRectF(QPointF(area.x() + left, area.y()), shaped_bounds_)))
+            painter.setClipRect(area, Qt::IntersectClip);
+        for (int i = 0; i < shaped_->lineCount(); ++i) {
+            const QTextLine line = shaped_->lineAt(i);
+            const qreal x = right ? area.width() - line.horizontalAdvance() : 0;
+            line.draw(&painter, QPointF(area.x() + x, area.y()));
+        }
+    }
+
+private:
+    void shape(int width)
+    {
+        shaped_text_ = text();
+        shaped_font_ = font();
+        shaped_width_ = width;
+        shaped_wrap_ = wordWrap();
+        QString shown = shaped_text_;
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        shaped_ = std::make_unique<QTextLayout>(shown, shaped_font_, this);
+        shaped_->setCacheEnabled(true);
+        QTextOption option(alignment());
+        option.setWrapMode(shaped_wrap_ ? QTextOption::WordWrap : QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        if (!shaped_wrap_)
+            option.setFlags(QTextOption::IncludeTrailingSpaces);
+        shaped_->setTextOption(option);
+        const qreal line_width = shaped_wrap_ ? qMax<qreal>(0, width) : qreal(0x01000000);
+        const qreal leading = QFontMetricsF(shaped_font_, this).leading();
+        qreal height = -leading;
+        qreal widest = 0;
+        shaped_->beginLayout();
+        for (QTextLine line = shaped_->createLine(); line.isValid(); line = shaped_->createLine()) {
+            line.setLineWidth(line_width);
+            height = qCeil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            widest = qMax(widest, line.naturalTextWidth());
+        }
+        shaped_->endLayout();
+        shaped_bounds_ = QSizeF(widest, height);
+    }
+
+    QString shaped_text_;
+    QFont shaped_font_;
+    int shaped_width_ = -1;
+    bool shaped_wrap_ = false;
+    QSizeF shaped_bounds_;
+    std::unique_ptr<QTextLayout> shaped_;
+};
+
+// The verse text: a word-wrapped label that remembers its height for the
+// last few widths and its size hints. A change of verse re-polishes two
+// rows, and the reader's layout then asks every row of the chapter for its
+// height again; a plain label would lay out each verse's text anew, some
+// 60 ms for 176 verses. The answers depend only on the text, the font and
+// the margins, which are all part of the key, so a restyle that changes the
+// font still measures.
+class VerseText : public ShapedLabel {
+public:
+    using ShapedLabel::ShapedLabel;
 
     int heightForWidth(int width) const override
     {
@@ -828,8 +909,6 @@ public:
         return height;
     }
 
-    // Re-polishing the current row throws away the label's own size hints,
-    // and measuring a wrapped verse again is most of a verse change's layout.
     QSize sizeHint() const override
     {
         refresh_key();
@@ -846,36 +925,6 @@ public:
         return minimum_size_hint_;
     }
 
-protected:
-    // Draws the text as the plain label does (word-wrapped from the top
-    // left, lines on whole pixels) but keeps the shaped lines between
-    // paints: a re-centring scroll repaints every visible row, and shaping
-    // each verse again was a large part of a verse change.
-    void paintEvent(QPaintEvent* event) override
-    {
-        if (margin() != 0 || indent() > 0 || frameWidth() != 0 || !isEnabled() || !wordWrap()
-            || alignment() != (Qt::AlignLeft | Qt::AlignTop) || textFormat() == Qt::RichText
-            || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()))) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        QPainter painter(this);
-        drawFrame(&painter);
-        const QRect area = contentsRect();
-        const Key key{text(), font(), contentsMargins(), 0, 0};
-        if (!(key == painted_key_) || area.width() != painted_width_ || !painted_)
-            shape_lines(key, area.width());
-        if (painted_->lineCount() == 0)
-            return;
-        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
-        const bool clip = !QRectF(area).contains(QRectF(area.x(), area.y(), painted_bounds_.width(),
-                                                        painted_bounds_.height()));
-        if (clip)
-            painter.setClipRect(area, Qt::IntersectClip);
-        for (int i = 0; i < painted_->lineCount(); ++i)
-            painted_->lineAt(i).draw(&painter, QPointF(area.x(), area.y()));
-    }
-
 private:
     struct Key {
         QString text;
@@ -889,6 +938,7 @@ private:
                 && font == o.font;
         }
     };
+
     void refresh_key() const
     {
         const Key key{text(), font(), contentsMargins(), margin(), indent()};
@@ -900,48 +950,17 @@ private:
         minimum_size_hint_ = QSize();
     }
 
-    void shape_lines(const Key& key, int width)
-    {
-        painted_key_ = key;
-        painted_width_ = width;
-        QString shown = key.text;
-        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        painted_ = std::make_unique<QTextLayout>(shown, font(), this);
-        painted_->setCacheEnabled(true);
-        QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-        option.setWrapMode(QTextOption::WordWrap);
-        option.setTextDirection(Qt::LeftToRight);
-        painted_->setTextOption(option);
-        const qreal leading = QFontMetricsF(font(), this).leading();
-        qreal height = -leading;
-        qreal widest = 0;
-        painted_->beginLayout();
-        for (QTextLine line = painted_->createLine(); line.isValid(); line = painted_->createLine()) {
-            line.setLineWidth(qMax<qreal>(0, width));
-            height = qCeil(height + leading);
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-            widest = qMax(widest, line.naturalTextWidth());
-        }
-        painted_->endLayout();
-        painted_bounds_ = QSizeF(widest, height);
-    }
-
     static constexpr int MAX_WIDTHS = 4;
     mutable Key key_;
     mutable QList<QPair<int, int>> heights_;
     mutable QSize size_hint_;
     mutable QSize minimum_size_hint_;
-    Key painted_key_;
-    int painted_width_ = -1;
-    QSizeF painted_bounds_;
-    std::unique_ptr<QTextLayout> painted_;
 };
 
 } // namespace
 
 VerseRow::VerseRow(QWidget* parent)
-    : QFrame(parent), number_label_(new QLabel(this)), text_label_(new VerseText(this))
+    : QFrame(parent), number_label_(new ShapedLabel(this)), text_label_(new VerseText(this))
 {
     setObjectName(QStringLiteral("verseRow"));
     auto* row = new QHBoxLayout(this);
