@@ -1208,6 +1208,10 @@ void VerseReader::centre()
     // range is current too.
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(scroll_, &request);
+    // The host's new geometry also queued the same request on the viewport;
+    // it would only size the host and the bar once more, a large part of a
+    // verse change in a long chapter.
+    QCoreApplication::removePostedEvents(scroll_->viewport(), QEvent::LayoutRequest);
 
     const int viewport = scroll_->viewport()->height();
     const int top = row->y();
