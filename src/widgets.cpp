@@ -813,6 +813,21 @@ public:
     using QLabel::QLabel;
 
 protected:
+    bool event(QEvent* event) override
+    {
+        const bool done = QLabel::event(event);
+        if (event->type() == QEvent::Polish)
+            refresh_background();
+        return done;
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            refresh_background();
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         const Qt::Alignment align = alignment();
@@ -844,6 +859,19 @@ protected:
     }
 
 private:
+    // The sheet gives the verse labels a transparent background, which Qt
+    // would still paint through the style for every label of every visible
+    // row; the row beneath already shows through, so that painting is
+    // skipped while the background stays fully transparent.
+    void refresh_background()
+    {
+        const QBrush brush = palette().brush(backgroundRole());
+        const bool clear = brush.style() == Qt::SolidPattern && brush.color().alpha() == 0
+                           && !autoFillBackground();
+        if (testAttribute(Qt::WA_NoSystemBackground) != clear)
+            setAttribute(Qt::WA_NoSystemBackground, clear);
+    }
+
     void shape(int width)
     {
         shaped_text_ = text();
