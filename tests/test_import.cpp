@@ -333,7 +333,7 @@ void TestImport::unknown_books_warn_unless_strict()
     const Run lenient = import_bibles({QStringLiteral("--db"), db, osis});
     QCOMPARE(lenient.code, 0);
     QVERIFY2(lenient.err.contains(QLatin1String("warning: skipped 1 book(s) outside the 66: Tob")), qPrintable(lenient.err));
-    QVERIFY2(lenient.out.contains(QLatin1String("5 verses, 1 warnings")), qPrintable(lenient.out));
+    QVERIFY2(lenient.out.contains(QLatin1String("5 verses, 1 warning\n")), qPrintable(lenient.out));
 }
 
 void TestImport::list_and_remove()

@@ -112,12 +112,14 @@ QString summary(const Imported& t)
         books.insert(v.book);
         chapters.insert(v.book * 1000 + v.chapter);
     }
-    return QStringLiteral("%1 (%2): %3 books, %4 chapters, %5 verses, %6 warnings\n")
+    const qsizetype warnings = t.warnings.size();
+    return QStringLiteral("%1 (%2): %3 books, %4 chapters, %5 verses, %6 %7\n")
         .arg(t.meta.code, t.meta.name)
         .arg(books.size())
         .arg(chapters.size())
         .arg(t.verses.size())
-        .arg(t.warnings.size());
+        .arg(warnings)
+        .arg(warnings == 1 ? QStringLiteral("warning") : QStringLiteral("warnings"));
 }
 
 int import_jobs(const QList<Job>& jobs, const QString& db, bool strict)
