@@ -304,7 +304,10 @@ int main(int argc, char** argv)
         std::printf("the fake NDI runtime was not found: frames are not counted\n");
     const double rss_start = rss_mib();
     double rss_warm = 0;
-    const long warmup = std::min(count / 5, 2000L);
+    // A fifth of the run: long enough for the output's glyph cache to reach its
+    // 16 MiB bound (some 15,000 actions of this mix), so what follows shows
+    // growth, not caches filling up.
+    const long warmup = count / 5;
 
     ControlWindow w(lib, settings, false);
     w.show();
@@ -314,8 +317,8 @@ int main(int argc, char** argv)
     double run_s = 0;
     long run_actions = 0;
 
-    // The warm-up fills the chapter cache to its bound: every chapter read
-    // once, as a long service would.
+    // The warm-up fills the chapter cache to its bound (every chapter read
+    // once, as a long service would) and the glyph cache to its own.
     QTimer::singleShot(0, &w, [&] {
         std::printf("NDI: %s\n", qPrintable(w.ndi->status()));
         for (const Book& book : lib.books())
