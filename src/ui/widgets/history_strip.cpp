@@ -1,0 +1,80 @@
+#include "history_strip.h"
+#include "sizing.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+
+#include <cstdlib>
+
+namespace versalume {
+
+HistoryStrip::HistoryStrip(QWidget* parent) : QWidget(parent), layout_(new QHBoxLayout(this))
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(6);
+    layout_->addStretch(1);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QSize HistoryStrip::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    hint.setWidth(0);  // the strip never asks the window for width
+    return hint;
+}
+
+void HistoryStrip::set_items(const QList<HistoryItem>& items)
+{
+    items_ = items;
+    rebuild();
+}
+
+void HistoryStrip::rebuild()
+{
+    if (busy_)
+        return;
+    busy_ = true;
+    const auto done = qScopeGuard([this] { busy_ = false; });
+
+    take_all(layout_, false);
+    // A chip may be rebuilt away from inside its own click (a recall that
+    // changes the history), so it is deleted once that click has returned.
+    for (QPushButton* chip : std::as_const(chips_)) {
+        chip->hide();
+        chip->deleteLater();
+    }
+    chips_.clear();
+
+    const int budget = qMax(120, width() > 0 ? width() : 900);
+    int used = 0;
+    for (const HistoryItem& item : std::as_const(items_)) {
+        auto* chip = new QPushButton(item.label, this);
+        chip->setObjectName(QStringLiteral("chipButton"));
+        chip->setFocusPolicy(Qt::NoFocus);
+        const int w = chip->sizeHint().width();
+        // The first chip always shows; after it, the first that does not fit
+        // ends the strip, so the chips stay in order of recency.
+        if (used + w > budget && !chips_.isEmpty()) {
+            delete chip;
+            break;
+        }
+        used += w + 6;
+        const int book = item.book_id, chapter = item.chapter, verse = item.verse;
+        connect(chip, &QPushButton::clicked, this, [this, book, chapter, verse] {
+            emit picked(book, chapter, verse);
+        });
+        layout_->addWidget(chip);
+        chip->show();
+        chips_.append(chip);
+    }
+    layout_->addStretch(1);
+}
+
+void HistoryStrip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (std::abs(event->size().width() - event->oldSize().width()) > 40)
+        rebuild();
+}
+
+} // namespace versalume
