@@ -137,8 +137,8 @@ int main(int argc, char** argv)
     settings.set(QStringLiteral("ui/maximised"), false);
     std::printf("database: %s (%s)\n%s\n", qPrintable(db), qPrintable(what), qPrintable(lib.stats()));
 
-    ControlWindow w(lib, settings, false);
-    w.show();
+    ControlWindow w(lib, settings);
+    w.start();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     std::printf("NDI: %s\n", qPrintable(w.ndi->status()));

@@ -6,7 +6,8 @@
 // by NDI_RUNTIME_DIR_V6, else the test tree's fake runtime beside this build.
 
 #include "ndi_out.h"
-#include "output_window.h"
+#include "slide.h"
+#include "slide_renderer.h"
 #include "settings.h"
 
 #include <QApplication>
@@ -89,26 +90,27 @@ void bench_frames(Settings& settings)
         {"frame() 3840x2160, long verse", 3840, 2160, LONG_RO, LONG_EN},
         {"frame() 3840x2160, short verse", 3840, 2160, SHORT_RO, SHORT_EN},
     };
+    const auto styled = [&](const char* ro, const char* en) {
+        Slide slide = two_language_slide(ro, en);
+        slide.style = slide_style(settings, OutputKind::Screen);
+        return slide;
+    };
     for (const Case& c : cases) {
-        OutputWindow win(settings);
-        win.setAttribute(Qt::WA_DontShowOnScreen);
-        win.resize(c.w, c.h);
-        win.show_slide(two_language_slide(c.ro, c.en));
-        report(c.name, 30, [&win] {
-            win._invalidate();
-            win.frame();
+        SlideRenderer renderer;
+        const Slide slide = styled(c.ro, c.en);
+        report(c.name, 30, [&] {
+            renderer.invalidate();
+            renderer.render(slide, QSize(c.w, c.h));
         });
     }
     // A new verse usually fits at a new size: glyphs are rasterised afresh.
     for (const Case& c : {cases[0], cases[2]}) {
-        OutputWindow win(settings);
-        win.setAttribute(Qt::WA_DontShowOnScreen);
-        win.show_slide(two_language_slide(c.ro, c.en));
+        SlideRenderer renderer;
+        const Slide slide = styled(c.ro, c.en);
         int step = 0;
         report(qPrintable(QStringLiteral("%1, new size each").arg(c.name)), 30, [&] {
             ++step;
-            win.resize(c.w - 7 * step, c.h - 7 * step);
-            win.frame();
+            renderer.render(slide, QSize(c.w - 7 * step, c.h - 7 * step));
         });
     }
 }
@@ -117,11 +119,11 @@ void bench_fit()
 {
     const QRect band(0, 0, 1920 - 2 * 64, 500);
     report("_fit alone, long verse, 1080p band", 100, [&] {
-        OutputWindow::_fit(band, QString::fromUtf8(LONG_RO), QStringLiteral("Segoe UI"), false,
+        SlideRenderer::fit(band, QString::fromUtf8(LONG_RO), QStringLiteral("Segoe UI"), false,
                            1080 * 0.09);
     });
     report("_fit alone, short verse, 1080p band", 100, [&] {
-        OutputWindow::_fit(band, QString::fromUtf8(SHORT_RO), QStringLiteral("Segoe UI"), false,
+        SlideRenderer::fit(band, QString::fromUtf8(SHORT_RO), QStringLiteral("Segoe UI"), false,
                            1080 * 0.09);
     });
 }
@@ -142,15 +144,13 @@ void bench_set_frame(Settings& settings)
     NdiSender sender(settings);
     std::printf("NDI sender: %s\n", qPrintable(sender.restart()));
 
-    OutputWindow ndi(settings, nullptr, QString::fromLatin1(ROLE_NDI));
-    ndi.setAttribute(Qt::WA_DontShowOnScreen);
-    ndi.resize(1920, 1080);
-    ndi.show_slide(two_language_slide(LONG_RO, LONG_EN));
-    const QImage same_size = ndi.frame();
+    SlideRenderer renderer;
+    Slide slide = two_language_slide(LONG_RO, LONG_EN);
+    slide.style = slide_style(settings, OutputKind::Stream);
+    const QImage same_size = renderer.render(slide, QSize(1920, 1080));
     report("set_frame 1920x1080 (premultiplied in)", 30, [&] { sender.set_frame(same_size); });
 
-    ndi.resize(960, 600);
-    const QImage smaller = ndi.frame();
+    const QImage smaller = renderer.render(slide, QSize(960, 600));
     report("set_frame 960x600 scaled to 1920x1080", 30, [&] { sender.set_frame(smaller); });
     sender.stop();
 }

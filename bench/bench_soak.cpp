@@ -20,6 +20,7 @@
 #include "library.h"
 #include "ndi_out.h"
 #include "output_window.h"
+#include "projection_session.h"
 #include "settings.h"
 #include "settings_dialog.h"
 #include "widgets.h"
@@ -163,10 +164,10 @@ public:
         case 1:
             return project_passage();
         case 2:
-            if (w.is_live() && w.sel_book && w.sel_chapter
-                && *w.sel_chapter < lib.chapter_count(*w.sel_book)) {
+            if (w.is_live() && w.session().book() && w.session().chapter()
+                && *w.session().chapter() < lib.chapter_count(*w.session().book())) {
                 w.step_chapter(1);
-                walk = lib.verse_count(*w.sel_book, *w.sel_chapter) - 1;
+                walk = lib.verse_count(*w.session().book(), *w.session().chapter()) - 1;
                 return;
             }
             return project_passage();
@@ -200,11 +201,11 @@ private:
             w.search->setText(typed);
             w._on_search_edited(typed);
             w._on_search_return();
-            if (!w.live || w.live->book != book || w.live->chapter != chapter || w.live->verse != verse) {
+            if (!w.session().live() || w.session().live()->book != book || w.session().live()->chapter != chapter || w.session().live()->verse != verse) {
                 if (++wrong_verses <= 5)
                     std::printf("typed \"%s\": live %s\n", qPrintable(typed),
-                                w.live ? qPrintable(lib.reference_label(w.live->book, w.live->chapter,
-                                                                        w.live->verse, QStringLiteral("en")))
+                                w.session().live() ? qPrintable(lib.reference_label(w.session().live()->book, w.session().live()->chapter,
+                                                                        w.session().live()->verse, QStringLiteral("en")))
                                        : "none");
             }
         } else {
@@ -309,8 +310,8 @@ int main(int argc, char** argv)
     // growth, not caches filling up.
     const long warmup = count / 5;
 
-    ControlWindow w(lib, settings, false);
-    w.show();
+    ControlWindow w(lib, settings);
+    w.start();
     // Ten times in a short run, every 2,000 actions in a long one.
     Operator op(w, lib, settings, fake, std::clamp(count / 10, 20L, 2000L));
     QElapsedTimer clock;

@@ -81,9 +81,9 @@ class TestControl : public QObject {
 
     std::unique_ptr<ControlFixture> fx;
 
-    ControlWindow* open(bool headless = false)
+    ControlWindow* open(bool started = true)
     {
-        return fx->open() ? fx->build(headless) : nullptr;
+        return fx->open() ? fx->build(started) : nullptr;
     }
 
 private slots:
@@ -107,9 +107,9 @@ private slots:
             key(w, Qt::Key_Backspace);
             type(w, QString::fromLatin1(s.typed));
             QCOMPARE(w->search->text(), QString::fromLatin1(s.typed));   // never rewritten under the fingers
-            QCOMPARE(w->sel_book, s.book);
-            QCOMPARE(w->sel_chapter, s.chapter);
-            QCOMPARE(w->sel_verse, s.verse);
+            QCOMPARE(w->session().book(), s.book);
+            QCOMPARE(w->session().chapter(), s.chapter);
+            QCOMPARE(w->session().verse(), s.verse);
         }
         QCOMPARE(w->book_grid->current(), std::optional<int>(43));
         QCOMPARE(w->chapter_grid->current(), std::optional<int>(3));
@@ -151,7 +151,7 @@ private slots:
                                                          : QStringLiteral("John   ·   3 ch.");
         type(w, QStringLiteral("o"));   // "io": still several books
         QVERIFY2(popup_texts(w).contains(john) || lang == QLatin1String("en"), qPrintable(popup_texts(w).join('|')));
-        QVERIFY(!w->sel_book);
+        QVERIFY(!w->session().book());
     }
 
     void enter_in_book_popup_selects_without_projecting()
@@ -165,12 +165,12 @@ private slots:
         const int book = w->popup->item(row)->data(Qt::UserRole).toList().value(1).toInt();
         key(w, Qt::Key_Return);
         QVERIFY(!w->popup->isVisible());
-        QCOMPARE(w->sel_book, std::optional<int>(book));
+        QCOMPARE(w->session().book(), std::optional<int>(book));
         QVERIFY(!w->is_live());
         QCOMPARE(w->search->selectedText(), w->search->text());
         key(w, Qt::Key_Return);   // a second Enter projects
-        QVERIFY(w->live.has_value());
-        QCOMPARE(w->live->book, book);
+        QVERIFY(w->session().live().has_value());
+        QCOMPARE(w->session().live()->book, book);
     }
 
     void popup_up_down_do_not_wrap()
@@ -183,7 +183,7 @@ private slots:
         for (int i = 0; i < rows + 3; ++i)
             key(w, Qt::Key_Down);
         QCOMPARE(w->popup->currentRow(), rows - 1);
-        QVERIFY(!w->sel_book);   // no step happened
+        QVERIFY(!w->session().book());   // no step happened
     }
 
     void word_search_popup_cuts_long_texts()
@@ -209,7 +209,7 @@ private slots:
         const QList<QVariant> rec = w->popup->item(1)->data(Qt::UserRole).toList();
         QTest::mouseClick(w->popup->viewport(), Qt::LeftButton, {},
                           w->popup->visualItemRect(w->popup->item(1)).center());
-        QCOMPARE(w->sel_verse, std::optional<int>(rec.value(3).toInt()));
+        QCOMPARE(w->session().verse(), std::optional<int>(rec.value(3).toInt()));
         QCOMPARE(w->search->text(), QStringLiteral("Ioan 3:%1").arg(rec.value(3).toInt()));
         QVERIFY(!w->popup->isVisible());
         QVERIFY(!w->is_live());
@@ -233,7 +233,7 @@ private slots:
         QTest::mouseClick(w->popup->viewport(), Qt::LeftButton, {},
                           w->popup->visualItemRect(w->popup->item(0)).center());
         QVERIFY(w->popup->isVisible());
-        QVERIFY(!w->sel_book);
+        QVERIFY(!w->session().book());
         QVERIFY(!w->is_live());
     }
 
@@ -266,14 +266,14 @@ private slots:
         QVERIFY(w->popup->isVisible());
         key(w, Qt::Key_Escape);
         QVERIFY(!w->is_live());
-        QVERIFY(!w->live);
+        QVERIFY(!w->session().live());
         QVERIFY(w->popup->isVisible());
         key(w, Qt::Key_Escape);
         QVERIFY(!w->popup->isVisible());
         QCOMPARE(w->search->text(), QStringLiteral("i"));
         key(w, Qt::Key_Escape);
         QCOMPARE(w->search->text(), QString());
-        QCOMPARE(w->sel_verse, std::optional<int>(1));   // releasing keeps the ready reference
+        QCOMPARE(w->session().verse(), std::optional<int>(1));   // releasing keeps the ready reference
     }
 
     void enter_fills_in_missing_numbers_data()
@@ -316,7 +316,7 @@ private slots:
         TapButton* b = number_button(w->verse_grid, 16);
         QVERIFY(b);
         tap(b);
-        QCOMPARE(w->sel_verse, std::optional<int>(16));
+        QCOMPARE(w->session().verse(), std::optional<int>(16));
         QCOMPARE(w->search->text(), QStringLiteral("Ioan 3:16"));
         QVERIFY(w->search->hasFocus());
     }
@@ -346,10 +346,10 @@ private slots:
         fx->set("lang/ui", lang);
         ControlWindow* w = fx->build();
         w->select(43, chapter, verse);
-        QTEST(*w->sel_chapter, "want_chapter");
-        QTEST(*w->sel_verse, "want_verse");
+        QTEST(*w->session().chapter(), "want_chapter");
+        QTEST(*w->session().verse(), "want_verse");
         QTEST(w->note_label->text(), "note");
-        QCOMPARE(w->verse_grid->current(), w->sel_verse);
+        QCOMPARE(w->verse_grid->current(), w->session().verse());
     }
 
     void tapping_the_ready_book_or_chapter_again()
@@ -368,14 +368,14 @@ private slots:
 
         w->block->show_stage(QStringLiteral("book"));
         tap(w->book_grid->button(43));   // the same book keeps chapter and verse
-        QCOMPARE(w->sel_chapter, std::optional<int>(3));
-        QCOMPARE(w->sel_verse, std::optional<int>(5));
+        QCOMPARE(w->session().chapter(), std::optional<int>(3));
+        QCOMPARE(w->session().verse(), std::optional<int>(5));
         QCOMPARE(w->block->stage(), QStringLiteral("verse"));
 
         w->block->show_stage(QStringLiteral("chapter"));
         tap(number_button(w->chapter_grid, 3));   // the same chapter clears the verse
-        QCOMPARE(w->sel_chapter, std::optional<int>(3));
-        QVERIFY(!w->sel_verse);
+        QCOMPARE(w->session().chapter(), std::optional<int>(3));
+        QVERIFY(!w->session().verse());
         QCOMPARE(w->verse_grid->current(), std::nullopt);
         QVERIFY(w->search->hasFocus());
     }
@@ -459,7 +459,7 @@ private slots:
         QVERIFY(w->project_btn->isEnabled());
         tap(w->project_btn);
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:1"));
-        QCOMPARE(w->sel_verse, std::optional<int>(1));
+        QCOMPARE(w->session().verse(), std::optional<int>(1));
     }
 
     void stepping_at_the_ends_data()
@@ -498,12 +498,12 @@ private slots:
                 QTest::keyClick(w->search, delta > 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
             else
                 key(w, delta > 0 ? Qt::Key_Down : Qt::Key_Up);
-            const QString got = QStringLiteral("%1,%2,%3").arg(*w->sel_book).arg(*w->sel_chapter).arg(*w->sel_verse);
+            const QString got = QStringLiteral("%1,%2,%3").arg(*w->session().book()).arg(*w->session().chapter()).arg(*w->session().verse());
             QCOMPARE(got, expected.isEmpty() ? QStringLiteral("%1,%2,%3").arg(book).arg(chapter).arg(verse) : expected);
             QCOMPARE(w->is_live(), on_screen);   // screens stay as they were
             if (on_screen) {
-                QCOMPARE(w->live->book, *w->sel_book);
-                QCOMPARE(w->live->verse, *w->sel_verse);
+                QCOMPARE(w->session().live()->book, *w->session().book());
+                QCOMPARE(w->session().live()->verse, *w->session().verse());
             }
             w->release();
         }
@@ -526,7 +526,7 @@ private slots:
         QVERIFY(!w->is_live());
         QVERIFY(!w->release_btn->isEnabled());
         QCOMPARE(w->ndi->status(), QStringLiteral("disabled"));
-        QCOMPARE(w->sel_verse, std::optional<int>(2));
+        QCOMPARE(w->session().verse(), std::optional<int>(2));
     }
 
     void release_when_nothing_is_visible_leaves_ndi_alone()
@@ -555,11 +555,11 @@ private slots:
         w->select(1, 1, 1);
         w->project();
         QCOMPARE(w->output()->frame().cacheKey(), key_before);
-        QCOMPARE(w->_history.first(), (RefTriple{1, 1, 1}));
+        QCOMPARE(w->session().history().first(), (RefTriple{1, 1, 1}));
         w->select(43, 3, 16);
         w->project();
-        QCOMPARE(w->_history.size(), 2);
-        QCOMPARE(w->_history.first(), (RefTriple{43, 3, 16}));
+        QCOMPARE(w->session().history().size(), 2);
+        QCOMPARE(w->session().history().first(), (RefTriple{43, 3, 16}));
     }
 
     void history_rules_data()
@@ -588,11 +588,11 @@ private slots:
         }
         w->select(43, 3, 21);   // again: moves to the front, not added twice
         w->project();
-        QCOMPARE(w->_history.size(), std::min(kept, 27));
-        QCOMPARE(fx->settings->history(), w->_history);
+        QCOMPARE(w->session().history().size(), std::min(kept, 27));
+        QCOMPARE(fx->settings->history(), w->session().history());
         if (kept > 0) {
-            QCOMPARE(w->_history.first(), (RefTriple{43, 3, 21}));
-            QCOMPARE(w->_history.count(RefTriple{43, 3, 21}), 1);
+            QCOMPARE(w->session().history().first(), (RefTriple{43, 3, 21}));
+            QCOMPARE(w->session().history().count(RefTriple{43, 3, 21}), 1);
         }
         QVERIFY(w->history_strip->chips().size() <= 14);
     }
@@ -602,7 +602,7 @@ private slots:
         QVERIFY(fx->open());
         fx->settings->set_history({{19, 23, 4}, {43, 3, 16}});
         ControlWindow* w = fx->build();
-        QCOMPARE(w->_history.size(), 2);
+        QCOMPARE(w->session().history().size(), 2);
         QPushButton* chip = nullptr;
         QTRY_VERIFY((chip = [w]() -> QPushButton* {
             for (QPushButton* c : w->history_strip->chips()) {
@@ -614,7 +614,7 @@ private slots:
         tap(chip);
         QVERIFY(w->is_live());
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
-        QCOMPARE(w->_history.first(), (RefTriple{43, 3, 16}));
+        QCOMPARE(w->session().history().first(), (RefTriple{43, 3, 16}));
     }
 
     void strip_texts_data()
@@ -690,7 +690,7 @@ private slots:
         ScreenConfig config;
         config.mode = mode;
         config.top = top;
-        const Slide slide = w->_slide_for_screen(config, 43, 3, verse);
+        const Slide slide = w->session().slide_for(config, OutputKind::Screen, 43, 3, verse);
         QStringList got;
         for (const Line& l : slide.lines) {
             got << l.slot;
@@ -720,13 +720,13 @@ private slots:
         w->project();
         QCOMPARE(w->output()->slide().primary().left(7), QStringLiteral("Fiindcă"));
         QCOMPARE(w->output()->slide().secondary().left(7), QStringLiteral("For God"));
-        QCOMPARE(w->_output_lang(), QStringLiteral("ro"));
+        QCOMPARE(w->session().output_lang(), QStringLiteral("ro"));
         QCOMPARE(w->settings.get_string(QStringLiteral("lang/primary")), QStringLiteral("gone_code"));
 
         fx->set("lang/primary", "en_test");   // the same translation twice: one block
-        QCOMPARE(w->_slide_for_screen(ScreenConfig{}, 43, 3, 16).lines.size(), 1);
+        QCOMPARE(w->session().slide_for(ScreenConfig{}, OutputKind::Screen, 43, 3, 16).lines.size(), 1);
         fx->set("lang/secondary", "also_gone");
-        QCOMPARE(w->_slide_for_screen(ScreenConfig{}, 43, 3, 16).lines.size(), 1);
+        QCOMPARE(w->session().slide_for(ScreenConfig{}, OutputKind::Screen, 43, 3, 16).lines.size(), 1);
     }
 
     // ---- database failures while running ----
@@ -756,21 +756,21 @@ private slots:
 
         // The reader's chapter cannot be read: the selection stays.
         w->select(19, 23, 1);
-        QCOMPARE(w->sel_book, std::optional<int>(1));
-        QCOMPARE(w->sel_verse, std::optional<int>(3));
+        QCOMPARE(w->session().book(), std::optional<int>(1));
+        QCOMPARE(w->session().verse(), std::optional<int>(3));
         QCOMPARE(w->book_grid->current(), std::optional<int>(1));
         QCOMPARE(w->note_label->text(), QStringLiteral("The verse text could not be read from the database"));
 
         // The reader reads (Romanian) but the second line cannot: nothing
         // wrong goes on screen.
         w->select(43, 3, 16);
-        QCOMPARE(w->sel_book, std::optional<int>(43));
+        QCOMPARE(w->session().book(), std::optional<int>(43));
         w->project();
         QCOMPARE(slide_ref(w), QStringLiteral("Geneza 1:3"));
-        QCOMPARE(w->live->book, 1);
+        QCOMPARE(w->session().live()->book, 1);
         QVERIFY(w->is_live());
         QCOMPARE(w->note_label->text(), QStringLiteral("The verse text could not be read from the database"));
-        QCOMPARE(w->_history.first(), (RefTriple{1, 1, 3}));
+        QCOMPARE(w->session().history().first(), (RefTriple{1, 1, 3}));
     }
 
     // ---- shortcuts, layouts, language ----
@@ -882,7 +882,7 @@ private slots:
         });
         QVERIFY(w->is_live());
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
-        QCOMPARE(w->live->verse, 16);
+        QCOMPARE(w->session().live()->verse, 16);
         QVERIFY(w->output()->isVisible());
         QTRY_VERIFY(w->output()->frame() != before);   // the new background
         QCOMPARE(w->output()->frame().pixelColor(2, 2), QColor(QStringLiteral("#203040")));
@@ -993,12 +993,10 @@ private slots:
             QCOMPARE(saved, QStringLiteral("30,40,1300,800"));
     }
 
-    void headless_never_starts_the_outputs()
+    void unstarted_window_never_starts_the_outputs()
     {
-        ControlWindow* w = open(true);
-        QVERIFY(w->testAttribute(Qt::WA_DontShowOnScreen));
-        for (OutputWindow* o : w->outputs)
-            QVERIFY(o->testAttribute(Qt::WA_DontShowOnScreen));
+        ControlWindow* w = open(false);
+        QVERIFY(!w->isVisible());
         QTest::qWait(20);
         QCOMPARE(w->status->text(), QString());
         w->select(43, 3, 16);
@@ -1024,7 +1022,7 @@ private slots:
         ControlWindow* w = fx->build();
         QTRY_VERIFY(!w->status->text().isEmpty());   // the deferred start ran
         QCOMPARE(w->outputs.size(), 1);
-        QCOMPARE(w->output()->config, ScreenConfig{});
+        QCOMPARE(w->output()->config(), ScreenConfig{});
         QVERIFY(!w->is_live());   // nothing is claimed before a verse is projected
         const QString ndi_text = ndi_on ? QStringLiteral("NDI: ") + w->ndi->status() : QStringLiteral("NDI off");
         QCOMPARE(w->output()->describe_target(), QStringLiteral("PROJ (1920x1080)"));
@@ -1056,14 +1054,14 @@ private slots:
         fx->set("ndi/top", top);
         fx->set("ndi/width", 100);
         fx->set("ndi/height", 5000);
-        ControlWindow* w = fx->build(true);
-        const ScreenConfig c = w->_ndi_config();
+        ControlWindow* w = fx->build(false);
+        const ScreenConfig c = stream_config(*fx->settings);
         QCOMPARE(c.screen, -1);
         QTEST(c.mode, "want_mode");
         QTEST(c.top, "want_top");
         QCOMPARE(w->ndi_output->size(), QSize(320, 5000));
-        QVERIFY(w->ndi_output->testAttribute(Qt::WA_DontShowOnScreen));
-        QCOMPARE(w->ndi_output->role(), QStringLiteral("ndi"));
+        QCOMPARE(w->ndi_output->config(), c);
+        QCOMPARE(w->ndi_output->kind(), OutputKind::Stream);
     }
 
     void ndi_stream_carries_the_new_verse_after_release()

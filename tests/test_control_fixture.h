@@ -9,6 +9,8 @@
 #include "library.h"
 #include "ndi_out.h"
 #include "output_window.h"
+#include "ndi_output.h"
+#include "projection_session.h"
 #include "settings.h"
 
 #include <QApplication>
@@ -54,10 +56,13 @@ struct ControlFixture {
         return true;
     }
 
-    ControlWindow* build(bool headless = false)
+    // started: shown as the program shows it, the outputs started once it
+    // is on screen; otherwise only built.
+    ControlWindow* build(bool started = true)
     {
-        window = std::make_unique<ControlWindow>(*lib, *settings, headless);
-        window->show();
+        window = std::make_unique<ControlWindow>(*lib, *settings);
+        if (started)
+            window->start();
         QCoreApplication::processEvents();
         return window.get();
     }

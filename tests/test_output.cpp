@@ -1,7 +1,10 @@
-// Rendering of output windows, checked on the pixels of the frames they paint.
+// Rendering of slides, checked on the pixels of the frames the renderer
+// paints, and the screen output window around it.
 
 #include "output_window.h"
 #include "settings.h"
+#include "slide.h"
+#include "slide_renderer.h"
 
 #include <QFile>
 #include <QPainter>
@@ -17,6 +20,9 @@
 using namespace versalume;
 
 namespace {
+
+const char* const ROLE_SCREEN = "screen";
+const char* const ROLE_NDI = "ndi";
 
 const QColor RED(255, 0, 0);
 const QColor BLUE(0, 0, 255);
@@ -85,21 +91,27 @@ private:
     std::unique_ptr<Settings> m_settings;
 
     // A window of the given size whose frames are rendered without showing it.
-    std::unique_ptr<OutputWindow> window(int w = 600, int h = 400,
-                                         const char* role = ROLE_SCREEN)
+    std::unique_ptr<OutputWindow> window(int w = 600, int h = 400)
     {
-        auto win = std::make_unique<OutputWindow>(*m_settings, nullptr, QString::fromLatin1(role));
+        auto win = std::make_unique<OutputWindow>();
         win->setAttribute(Qt::WA_DontShowOnScreen);
         win->resize(w, h);
         return win;
     }
 
+    // The slide dressed as the settings say for a screen or the stream.
+    Slide styled(const Slide& slide, const char* role = ROLE_SCREEN)
+    {
+        Slide out = slide;
+        out.style = slide_style(*m_settings, QLatin1String(role) == QLatin1String(ROLE_NDI) ? OutputKind::Stream
+                                                                                          : OutputKind::Screen);
+        return out;
+    }
+
     QImage render(const Slide& slide, int w = 600, int h = 400, const char* role = ROLE_SCREEN)
     {
-        auto win = window(w, h, role);
-        win->show_slide(slide);
-        QImage img = win->frame();
-        return img.convertToFormat(QImage::Format_ARGB32);
+        SlideRenderer renderer;
+        return renderer.render(styled(slide, role), QSize(w, h)).convertToFormat(QImage::Format_ARGB32);
     }
 
 private slots:
@@ -237,7 +249,7 @@ private slots:
         QFETCH(bool, has_font);
         QFETCH(int, px);
         const QRect rect(QPoint(0, 0), size);
-        const FitResult fit = OutputWindow::_fit(rect, text, "DejaVu Sans", false, max_px);
+        const FitResult fit = SlideRenderer::fit(rect, text, "DejaVu Sans", false, max_px);
         QCOMPARE(fit.font.has_value(), has_font);
         if (!has_font) {
             QCOMPARE(fit.height, 0);
@@ -252,7 +264,7 @@ private slots:
     {
         const QRect rect(0, 0, 700, 300);
         const QString text = "Fiindcă atât de mult a iubit Dumnezeu lumea, că a dat pe singurul Lui Fiu";
-        const FitResult fit = OutputWindow::_fit(rect, text, "DejaVu Sans", true, 200);
+        const FitResult fit = SlideRenderer::fit(rect, text, "DejaVu Sans", true, 200);
         QVERIFY(fit.font);
         QFont bigger = *fit.font;
         bigger.setPixelSize(fit.font->pixelSize() + 1);
@@ -396,11 +408,12 @@ private slots:
             p.setPen(ink);
             p.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, text);
         }
+        SlideRenderer renderer;
         for (int round = 0; round < 2; ++round) {  // rasterised, then from the cache
             actual.fill(bg);
             QPainter p(&actual);
             p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-            OutputWindow::_draw(p, rect, text, font, ink);
+            renderer.draw(p, rect, text, font, ink);
             p.end();
             QRect inked[2];
             qint64 amount[2] = {0, 0};
@@ -434,8 +447,9 @@ private slots:
         QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         QPainter p(&img);
-        OutputWindow::_draw(p, QRect(0, 0, 400, 150), "HH", font, RED);
-        OutputWindow::_draw(p, QRect(0, 150, 400, 150), "HH", font, BLUE);
+        SlideRenderer renderer;
+        renderer.draw(p, QRect(0, 0, 400, 150), "HH", font, RED);
+        renderer.draw(p, QRect(0, 150, 400, 150), "HH", font, BLUE);
         p.end();
         QVERIFY(count_pixels(img, QRect(0, 0, 400, 150), opaque(RED)) > 500);
         QVERIFY(count_pixels(img, QRect(0, 150, 400, 150), opaque(BLUE)) > 500);
@@ -459,44 +473,46 @@ private slots:
     // One rendering per change: the same slide again is no new frame.
     void rendered_once_per_change()
     {
-        auto ndi = window(320, 240, ROLE_NDI);
-        QSignalSpy spy(ndi.get(), &OutputWindow::rendered);
+        SlideRenderer renderer;
+        const QSize size(320, 240);
         Slide slide;
         slide.lines = {make_line("Amen")};
-        ndi->show_slide(slide);
-        const QImage first = ndi->frame();
+        const QImage first = renderer.render(styled(slide, ROLE_NDI), size);
+        QVERIFY(renderer.painted());
         const Slide same = slide;
-        ndi->show_slide(same);
-        const QImage again = ndi->frame();
-        QCOMPARE(spy.count(), 1);
+        const QImage again = renderer.render(styled(same, ROLE_NDI), size);
+        QVERIFY(!renderer.painted());
         QCOMPARE(again.cacheKey(), first.cacheKey());
-        QCOMPARE(spy.at(0).at(0).value<QImage>().cacheKey(), first.cacheKey());
 
-        // A style setting is part of the frame's key.
+        // A style setting is part of the slide, and so of the frame's key.
         m_settings->set("output/bg_color", "#0000ff");
-        const QImage restyled = ndi->frame();
-        QCOMPARE(spy.count(), 2);
+        const QImage restyled = renderer.render(styled(slide, ROLE_NDI), size);
+        QVERIFY(renderer.painted());
         QCOMPARE(restyled.pixel(0, 0), opaque(BLUE));
 
         slide.lines[0].text = "Aleluia";
-        ndi->show_slide(slide);
-        ndi->frame();
-        QCOMPARE(spy.count(), 3);
+        renderer.render(styled(slide, ROLE_NDI), size);
+        QVERIFY(renderer.painted());
 
-        ndi->_invalidate();
-        ndi->frame();
-        QCOMPARE(spy.count(), 4);
+        renderer.invalidate();
+        renderer.render(styled(slide, ROLE_NDI), size);
+        QVERIFY(renderer.painted());
+
+        // Another size is another frame.
+        renderer.render(styled(slide, ROLE_NDI), QSize(640, 360));
+        QVERIFY(renderer.painted());
     }
 
-    void screen_role_never_emits_rendered()
+    // The screen window paints its slide as the renderer does.
+    void window_frame_is_the_renderers()
     {
         auto win = window();
-        QSignalSpy spy(win.get(), &OutputWindow::rendered);
         Slide slide;
-        slide.lines = {make_line("Amen")};
-        win->show_slide(slide);
-        win->frame();
-        QCOMPARE(spy.count(), 0);
+        slide.lines = {make_line("Amen", "#ffffff", "#ff0000")};
+        win->show_slide(styled(slide));
+        QCOMPARE(win->frame().convertToFormat(QImage::Format_ARGB32), render(slide));
+        const qint64 key = win->frame().cacheKey();
+        QCOMPARE(win->frame().cacheKey(), key);
     }
 
     void zero_size_renders_one_pixel()
@@ -506,7 +522,7 @@ private slots:
         Slide slide;
         slide.reference = "Ioan 3:16";
         slide.lines = {make_line("Amen", "#ffffff", "#ff0000")};
-        win->show_slide(slide);
+        win->show_slide(styled(slide));
         QCOMPARE(win->frame().size(), QSize(1, 1));
     }
 
@@ -577,7 +593,7 @@ private slots:
         } counter;
         QWidget parent;
         parent.installEventFilter(&counter);
-        OutputWindow win(*m_settings, &parent);
+        OutputWindow win(&parent);
         QVERIFY(win.isWindow());
         QTest::keyClick(&win, Qt::Key_Escape);
         QCOMPARE(counter.keys, 1);
@@ -592,7 +608,6 @@ private slots:
         QCOMPARE(win->windowTitle(), QString("Versalume — Output"));
         QCOMPARE(win->cursor().shape(), Qt::BlankCursor);
         QVERIFY(win->testAttribute(Qt::WA_OpaquePaintEvent));
-        QCOMPARE(win->role(), QString("screen"));
         QCOMPARE(win->slide().key(), Slide().key());
     }
 };

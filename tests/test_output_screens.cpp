@@ -6,6 +6,7 @@
 
 #include "output_window.h"
 #include "settings.h"
+#include "slide.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -29,9 +30,14 @@ private:
     static QList<QScreen*> screens() { return QGuiApplication::screens(); }
     static bool x11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
+    // An output window showing an empty slide dressed as the settings say.
     std::unique_ptr<OutputWindow> output()
     {
-        return std::make_unique<OutputWindow>(*m_settings);
+        auto win = std::make_unique<OutputWindow>();
+        Slide slide;
+        slide.style = slide_style(*m_settings, OutputKind::Screen);
+        win->show_slide(slide);
+        return win;
     }
 
     // A shown control window on the first screen, as the operator has it.

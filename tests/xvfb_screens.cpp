@@ -190,7 +190,7 @@ private slots:
         if (fake)
             QVERIFY(w->ndi->running());
         key(w, Qt::Key_Escape);
-        QVERIFY(!w->live);
+        QVERIFY(!w->session().live());
         QVERIFY(!w->ndi->running());
         QVERIFY(!w->release_btn->isEnabled());
         QCOMPARE(w->live_label->text(), QStringLiteral("ON SCREEN:  screen free"));

@@ -157,8 +157,8 @@ int main(int argc, char** argv)
     if (plan.selftest)
         return _selftest(*library, settings);
 
-    ControlWindow window(*library, settings, false);
-    window.show();
+    ControlWindow window(*library, settings);
+    window.start();
     return app.exec();
 }
 

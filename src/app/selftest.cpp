@@ -8,7 +8,9 @@
 #include "control_window.h"
 #include "library.h"
 #include "ndi_out.h"
+#include "ndi_output.h"
 #include "output_window.h"
+#include "projection_session.h"
 #include "settings.h"
 
 #include <QApplication>
@@ -209,31 +211,43 @@ int _selftest(Library& library, Settings& settings)
     print(selftest_head_lines(_base_dir(), _db_path(), _icon_path(), library.stats(),
                               library.translations()));
 
-    // Laid out completely, never put on a display.
-    ControlWindow window(library, settings, true);
-    window.setAttribute(Qt::WA_DontShowOnScreen, true);
-    if (OutputWindow* first = window.output())
-        first->setAttribute(Qt::WA_DontShowOnScreen, true);
-    window.show();
-    QApplication::processEvents();
+    // Ioan 3:16 through the session and the same outputs the operator's
+    // projection uses, none of them put on a display.
+    ProjectionSession session(library, settings);
+    OutputWindow screen;
+    screen.setAttribute(Qt::WA_DontShowOnScreen, true);
+    screen.set_config(settings.screens().value(0));
+    NdiSender sender(settings);
+    NdiOutput stream(sender);
+    stream.set_config(stream_config(settings));
+    const auto [ndi_width, ndi_height] = stream_size(settings);
+    stream.set_size(QSize(ndi_width, ndi_height));
+    QList<OutputSink*> sinks{&screen};
+    if (settings.get_bool(QStringLiteral("ndi/enabled")))
+        sinks.append(&stream);
+    session.set_sinks(sinks);
+    session.select(43, 3, 16);
+    session.project();
 
-    // Ioan 3:16, through the same operations the operator's keys use.
-    window.select(43, 3, 16);
-    window.project();
-
-    Slide slide;
-    if (const OutputWindow* first = window.output())
-        slide = first->slide();
+    const Slide slide = screen.slide();
     const bool passed = selftest_passed(slide.reference, slide.primary());
     print(selftest_projection_lines(slide.reference, slide.primary(), slide.secondary()));
 
+    // The control window laid out completely for its floor size, never put
+    // on a display and never started: it takes no screen.
+    ControlWindow window(library, settings);
+    window.setAttribute(Qt::WA_DontShowOnScreen, true);
+    window.show();
+    QApplication::processEvents();
     const QSize floor = window.minimumSizeHint();
     print(selftest_window_line(floor));
     print(selftest_font_lines(static_cast<int>(QFontDatabase::families().size())));
     print(selftest_screen_lines(qt_screens(), floor));
-    print(selftest_ndi_line(settings.get_bool("ndi/enabled"), window.ndi->status()));
+    print(selftest_ndi_line(settings.get_bool("ndi/enabled"), sender.status()));
 
+    // Closing saves the window's geometry as the program's close does.
     window.close();
+    session.release();
     print(selftest_result_line(passed));
     return passed ? 0 : 1;
 }

@@ -89,4 +89,15 @@ QString tr(const QString& lang, const QString& key)
     return STRINGS[QStringLiteral("en")].value(key, key);
 }
 
+QString fill(const QString& format, const QString& value)
+{
+    QString out = format;
+    for (const QString& marker : {QStringLiteral("%s"), QStringLiteral("%d")}) {
+        const int at = out.indexOf(marker);
+        if (at >= 0)
+            return out.replace(at, marker.size(), value);
+    }
+    return out;
+}
+
 } // namespace versalume

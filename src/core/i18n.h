@@ -16,4 +16,8 @@ extern const QHash<QString, StringTable> STRINGS;
 // Inside a QObject subclass write versalume::tr: QObject::tr hides this name.
 QString tr(const QString& lang, const QString& key);
 
+// The strings carry C-style placeholders ("%s", "%d"): fills the first one,
+// leaving any "%" inside the value alone.
+QString fill(const QString& format, const QString& value);
+
 } // namespace versalume

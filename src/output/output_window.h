@@ -1,113 +1,50 @@
 #pragma once
 
-#include <QFont>
+// A frameless top-level window that borrows one screen while a verse is
+// projected: the projector output. It paints what its renderer makes of the
+// slide it was given and reads no settings.
+
+#include "output_sink.h"
+#include "settings.h"
+#include "slide.h"
+#include "slide_renderer.h"
+
 #include <QImage>
 #include <QList>
-#include <QMap>
 #include <QPointer>
 #include <QScreen>
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
-#include <tuple>
-#include <utility>
-#include <vector>
-
-#include "settings.h"
-
-class QPainter;
 
 namespace versalume {
 
-class Settings;
+class GlyphCache;
 
-// The two roles of an output window.
-inline constexpr const char* ROLE_SCREEN = "screen";
-inline constexpr const char* ROLE_NDI = "ndi";
-
-// One language block of a slide: the verse text in one translation together
-// with the way it is dressed.
-struct Line {
-    using Key = std::tuple<QString, QString, QString, QString, bool, double, double, QString>;
-
-    QString text;
-    QString color = QStringLiteral("#ffffff");
-    QString background;                         // stripe colour; "" = no stripe
-    QString font = QStringLiteral("Segoe UI");
-    bool bold = false;
-    double max_pct = 9.0;                       // largest size, % of output height
-    double weight = 50.0;                       // share of the text area; < 10 counts as 10
-    QString slot;                               // "first", "second" or ""
-
-    // All eight fields in order: two lines are the same line exactly when
-    // their keys are equal.
-    Key key() const;
-};
-
-// Everything one output draws at one moment.
-struct Slide {
-    using Key = std::pair<QString, std::vector<Line::Key>>;
-
-    QString reference;                          // label under the text; "" = none
-    QList<Line> lines;                          // top to bottom
-
-    Key key() const;
-    QString primary() const;                    // text of the first line, or ""
-    QString secondary() const;                  // text of the second line, or ""
-
-    // Slides compare by key, everywhere.
-    bool operator==(const Slide& other) const { return key() == other.key(); }
-    bool operator!=(const Slide& other) const { return !(*this == other); }
-};
-
-// How the NDI role paints differently from a projector screen. An absent
-// entry means "as on the projector".
-struct StyleOverride {
-    std::optional<QString> background;          // "" = transparent; else a fill colour
-    std::optional<QMap<QString, QString>> colors; // slot -> text colour ("" = line's own)
-    std::optional<bool> stripes;                // false = no stripes
-};
-
-// What _fit returns: the font to draw with (none when the band is too small
-// or the text empty) and the height the wrapped text needs.
-struct FitResult {
-    std::optional<QFont> font;
-    int height = 0;
-};
-
-// A frameless top-level window that borrows one screen while a verse is
-// projected, or (in the NDI role) is never shown and only renders frames
-// for the NDI sender.
-//
-// Construction: OutputWindow(settings, parent = nullptr, role = "screen").
-//   - settings: the program's store, shared, not owned; read at paint time.
+// Construction: OutputWindow(parent = nullptr, glyphs = nullptr).
 //   - parent: normally none (output windows are top-level windows without a
 //     parent); when given, key presses are handed on to it.
-//   - role: ROLE_SCREEN ("screen") for a projector window, ROLE_NDI ("ndi")
-//     for the stream's window. The NDI window is never shown: give it
-//     Qt::WA_DontShowOnScreen and resize() it to the stream size; call frame()
-//     after show_slide() and connect `rendered` to NdiSender::set_frame.
-// The window is created hidden; the owner assigns `config` after construction.
-// Windows built for the self-test should carry Qt::WA_DontShowOnScreen too.
-class OutputWindow : public QWidget {
+//   - glyphs: a glyph cache shared with the other outputs, or none for one
+//     of its own.
+// The window is created hidden; the owner sets its configuration. Windows
+// built for the self-test carry Qt::WA_DontShowOnScreen.
+class OutputWindow : public QWidget, public OutputSink {
     Q_OBJECT
 
 public:
-    explicit OutputWindow(Settings& settings, QWidget* parent = nullptr,
-                          const QString& role = QString::fromLatin1(ROLE_SCREEN));
-
-    Settings& settings() const { return m_settings; }
-    const QString& role() const { return m_role; }
-    bool is_ndi() const;
-    const Slide& slide() const { return m_slide; }
+    explicit OutputWindow(QWidget* parent = nullptr, std::shared_ptr<GlyphCache> glyphs = nullptr);
 
     // What this window shows; set by the owner, never read by the window.
-    ScreenConfig config;
+    ScreenConfig config() const override { return config_; }
+    void set_config(const ScreenConfig& config) { config_ = config; }
+
+    const Slide& slide() const { return slide_; }
 
     // The screen this window would project onto; null when none was resolved
     // or the screen has since gone away.
-    QScreen* target_screen() const { return m_target_screen.data(); }
+    QScreen* target_screen() const { return target_screen_.data(); }
 
     // Works out the target screen without claiming it. An index inside Qt's
     // screen list wins; otherwise the first screen that neither `avoid` nor
@@ -118,26 +55,29 @@ public:
     QString describe_target() const;
 
     void claim();                               // show full-screen on the target
-    void release();                             // hide at once
     bool is_live() const;                       // visible
 
     void show_slide(const Slide& slide);        // no-op for an equal slide
     QImage frame();                             // cached; renders once per change
-    void _invalidate();
+    void invalidate();                          // paint again from scratch
 
-    // Pure helpers (no window state), public so that tests and benchmarks
-    // can measure them.
-    static FitResult _fit(const QRect& rect, const QString& text, const QString& family,
-                          bool bold, double max_px);
-    static void _draw(QPainter& painter, const QRect& rect, const QString& text,
-                      const QFont& font, const QColor& color);
+    // Live, but its screen went away: hidden, waiting for the screen named
+    // here ("" = not known) to come back.
+    std::optional<QString> awaiting() const { return awaiting_; }
+    void await_screen(const QString& name);
+    void stop_awaiting() { awaiting_.reset(); }
 
-    std::optional<StyleOverride> _style_override() const;
-    QStringList _style_key() const;
+    // ---- as a sink ----
+    void begin_live() override;
+    // Shows the slide and claims the target screen unless already live or
+    // waiting for its screen.
+    void show_live(const Slide& slide) override;
+    void release() override;                    // hide at once, wait for nothing
+    bool on_screen() const override;            // live, or waiting with the live verse
 
 signals:
-    // NDI role only: every freshly rendered frame (never a cache hit).
-    void rendered(const QImage& image);
+    // About to go on air with nothing on screen: the owner chooses screens.
+    void going_live();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -145,35 +85,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    struct FrameKey {
-        Slide::Key slide;
-        int width = 0;
-        int height = 0;
-        QStringList style;
-        bool operator==(const FrameKey& o) const
-        {
-            return width == o.width && height == o.height && slide == o.slide
-                && style == o.style;
-        }
-    };
-
-    // The colour that fills the whole frame first: the override's, else the
-    // projector's; transparent when the override paints no background.
-    QColor _background_color(const std::optional<StyleOverride>& ov) const;
-    void _paint(QPainter& painter, const QRect& rect, const std::optional<StyleOverride>& ov,
-                bool background_filled);
-    void _paint_background(QPainter& painter, const QRect& rect);
-
-    Settings& m_settings;
-    QString m_role;
-    Slide m_slide;
-    QPointer<QScreen> m_target_screen;
-
-    QImage m_bg_image;                          // scaled background, or null
-    std::optional<std::tuple<QString, int, int>> m_bg_source;
-
-    QImage m_frame;
-    std::optional<FrameKey> m_frame_key;
+    ScreenConfig config_;
+    Slide slide_;
+    QPointer<QScreen> target_screen_;
+    std::optional<QString> awaiting_;
+    SlideRenderer renderer_;
 };
 
 } // namespace versalume

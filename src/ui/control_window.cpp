@@ -1,9 +1,12 @@
 #include "control_window.h"
 
+#include "glyph_cache.h"
 #include "i18n.h"
 #include "library.h"
 #include "ndi_out.h"
+#include "ndi_output.h"
 #include "output_window.h"
+#include "projection_session.h"
 #include "settings_dialog.h"
 #include "theme.h"
 #include "widgets.h"
@@ -38,19 +41,6 @@ constexpr int POPUP_HITS = 25;
 constexpr int POPUP_ROWS = 8;
 constexpr int HIT_CHARS = 110;
 constexpr int HISTORY_CHIPS = 14;
-
-// The interface strings carry C-style placeholders ("%s", "%d"): fill the
-// first one, leaving any "%" inside the value alone.
-QString fill(const QString& format, const QString& value)
-{
-    QString out = format;
-    for (const QString& marker : {QStringLiteral("%s"), QStringLiteral("%d")}) {
-        const int at = out.indexOf(marker);
-        if (at >= 0)
-            return out.replace(at, marker.size(), value);
-    }
-    return out;
-}
 
 // The first n code points of text, and "…" when anything was cut.
 QString cut(const QString& text, int n)
@@ -120,17 +110,21 @@ void repolish(QWidget* w)
 // ---------------------------------------------------------------------------
 // Construction, layout, keys, language, geometry, close
 
-ControlWindow::ControlWindow(Library& lib_, Settings& settings_, bool headless_, QWidget* parent)
-    : QMainWindow(parent), headless(headless_), lib(lib_), settings(settings_)
+ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent)
+    : QMainWindow(parent), lib(lib_), settings(settings_),
+      session_(new ProjectionSession(lib_, settings_, this)), glyphs_(std::make_shared<GlyphCache>())
 {
-    // Before anything below can show the window (the geometry restore does).
-    if (headless)
-        setAttribute(Qt::WA_DontShowOnScreen);
     lang_ui = settings.get_string(QStringLiteral("lang/ui"));
     if (lang_ui.isEmpty())
         lang_ui = QStringLiteral("ro");
-    _history = settings.history();
     ndi = new NdiSender(settings, this);
+    ndi_sink_ = std::make_unique<NdiOutput>(*ndi, glyphs_);
+    ndi_output = ndi_sink_.get();
+    connect(session_, &ProjectionSession::ready_changed, this, &ControlWindow::_on_ready_changed);
+    connect(session_, &ProjectionSession::projected, this, &ControlWindow::_on_projected);
+    connect(session_, &ProjectionSession::live_changed, this, &ControlWindow::_on_live_changed);
+    connect(session_, &ProjectionSession::history_changed, this, &ControlWindow::_refresh_history);
+    connect(session_, &ProjectionSession::note_changed, this, [this](const QString& note) { _update_strip(note); });
     _rebuild_outputs();
     setWindowTitle(QStringLiteral("Versalume"));
     _apply_theme();
@@ -138,28 +132,35 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, bool headless_,
     _install_shortcuts();
     _refresh_books();
     search->setFocus();
+}
+
+void ControlWindow::start()
+{
+    _restore_geometry();
+    show();
+    if (started_)
+        return;
+    started_ = true;
     // Runs once the window is shown and has a native window, so the
     // automatic outputs can avoid the control window's own screen.
-    if (!headless) {
-        QTimer::singleShot(0, this, &ControlWindow::_start_output);
-        // A projector switched off or plugged in while the program runs.
-        connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
-            _watch_screen(screen);
-            _screens_changed(screen, false);
-        });
-        connect(qApp, &QGuiApplication::screenRemoved, this,
-                [this] { _screens_changed(nullptr, true); });
-        for (QScreen* screen : QGuiApplication::screens())
-            _watch_screen(screen);
-    }
+    QTimer::singleShot(0, this, &ControlWindow::_start_output);
+    // A projector switched off or plugged in while the program runs.
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        _watch_screen(screen);
+        _screens_changed(screen, false);
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] { _screens_changed(nullptr, true); });
+    for (QScreen* screen : QGuiApplication::screens())
+        _watch_screen(screen);
 }
 
 ControlWindow::~ControlWindow()
 {
+    // The session must not reach the outputs while they go.
+    session_->set_sinks({});
     // The output windows are top-level windows without a parent.
     qDeleteAll(outputs);
     outputs.clear();
-    delete ndi_output;
 }
 
 QString ControlWindow::_t(const QString& key) const
@@ -301,7 +302,6 @@ void ControlWindow::_build_ui()
     _update_stage_labels();
     _update_strip();
     resize(WINDOW_W, WINDOW_H);
-    _restore_geometry();
 }
 
 QFrame* ControlWindow::_column(const QString& title, QWidget* body, QLabel** header)
@@ -452,8 +452,6 @@ void ControlWindow::closeEvent(QCloseEvent* event)
         w->release();
         w->close();
     }
-    if (ndi_output)
-        ndi_output->close();
     event->accept();
 }
 
@@ -470,153 +468,59 @@ QString ControlWindow::_book_lang() const
     return lang_ui == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ro");
 }
 
-std::optional<Translation> ControlWindow::_primary() const
-{
-    // What the translation bar shows on top is what is projected: a code that
-    // names no translation means the library's first one.
-    if (auto t = lib.translation_by_code(settings.get_string(QStringLiteral("lang/primary"))))
-        return t;
-    if (!lib.translations().isEmpty())
-        return lib.translations().first();
-    return std::nullopt;
-}
-
-std::optional<Translation> ControlWindow::_secondary() const
-{
-    if (!settings.get_bool(QStringLiteral("lang/show_secondary")))
-        return std::nullopt;
-    const auto second = lib.translation_by_code(settings.get_string(QStringLiteral("lang/secondary")));
-    const auto first = _primary();
-    if (!second || (first && first->id == second->id))
-        return std::nullopt;
-    return second;
-}
-
-QString ControlWindow::_output_lang() const
-{
-    const auto t = _primary();
-    return t ? t->lang : QStringLiteral("ro");
-}
-
-QList<Translation> ControlWindow::_reader_choices() const
-{
-    QList<Translation> out;
-    const auto add = [&](const QString& code) {
-        const auto t = lib.translation_by_code(code);
-        if (t && !out.contains(*t))
-            out.append(*t);
-    };
-    add(settings.get_string(QStringLiteral("lang/primary")));
-    if (settings.get_bool(QStringLiteral("lang/show_secondary")))
-        add(settings.get_string(QStringLiteral("lang/secondary")));
-    if (out.isEmpty() && !lib.translations().isEmpty())
-        out.append(lib.translations().first());
-    return out;
-}
-
-Translation ControlWindow::_reader_translation() const
-{
-    const QList<Translation> choices = _reader_choices();
-    const QString wanted = settings.get_string(QStringLiteral("ui/reader_lang"));
-    for (const Translation& t : choices) {
-        if (!wanted.isEmpty() && t.code == wanted)
-            return t;
-    }
-    return choices.value(0);
-}
-
-QString ControlWindow::_read_error_note() const
-{
-    return lang_ui == QLatin1String("en")
-        ? QStringLiteral("The verse text could not be read from the database")
-        : QStringLiteral("Textul versetului nu a putut fi citit din baza de date");
-}
-
 void ControlWindow::select(std::optional<int> book, std::optional<int> chapter,
                            std::optional<int> verse, bool from_search, bool advance)
 {
-    _select(book, chapter, verse, from_search, advance);
+    from_search_ = from_search;
+    advance_ = advance;
+    // Without a chapter the verse grid keeps its page.
+    keep_verse_page_ = !chapter;
+    session_->select(book, chapter, verse);
+    from_search_ = false;
+    advance_ = true;
+    keep_verse_page_ = false;
 }
 
-bool ControlWindow::_select(std::optional<int> book, std::optional<int> chapter,
-                            std::optional<int> verse, bool from_search, bool advance)
+void ControlWindow::_on_ready_changed()
 {
-    QString note;
-    // Work out the new ready reference first and read the reader's chapter;
-    // only when that read succeeds does anything change, so a database
-    // failure keeps the last good selection on every widget.
-    std::optional<int> b = sel_book, c = sel_chapter, v = sel_verse;
-    if (book && book != b) {
-        b = book;
-        c.reset();
-        v.reset();
-    }
-    if (!b) {
-        _update_strip();
-        return true;
-    }
-    const int chapters = lib.chapter_count(*b);
-    const std::optional<int> grid_chapter = c;
-    if (chapter) {
-        c = std::max(1, std::min(*chapter, chapters));
-        v.reset();
-    }
-    int v_max = 0;
-    const std::optional<int> grid_verse = v;
-    Chapter text;
-    if (c) {
-        v_max = lib.verse_count(*b, *c);
-        lib.prefetch(*b, *c);
-        if (verse) {
-            if (*verse > v_max)
-                note = fill(_t(QStringLiteral("clamped")), QString::number(v_max));
-            v = std::max(1, std::min(*verse, v_max));
-        }
-        try {
-            text = lib.get_chapter(_reader_translation().id, *b, *c);
-        } catch (const DatabaseError&) {
-            _update_strip(_read_error_note());
-            return false;
-        }
-    }
-
-    sel_book = b;
-    book_grid->set_current(sel_book);
+    const ProjectionSession& s = *session_;
+    const std::optional<int> book = s.book(), chapter = s.chapter(), verse = s.verse();
+    const bool new_book = fresh_book_ || book != shown_book_;
+    // The grids' pages start from what they showed, unless it was another book.
+    const std::optional<int> grid_chapter = new_book ? std::nullopt : shown_chapter_;
+    const std::optional<int> grid_verse = new_book || !keep_verse_page_ ? std::nullopt : shown_verse_;
+    fresh_book_ = false;
+    const int chapters = book ? lib.chapter_count(*book) : 0;
+    book_grid->set_current(book);
     chapter_grid->set_count(chapters, grid_chapter);
-    sel_chapter = c;
-    sel_verse = v;
-    if (sel_chapter) {
-        verse_grid->set_count(v_max, grid_verse);
-        reader->set_chapter(QStringLiteral("%1 %2").arg(lib.book_name(*sel_book, _book_lang())).arg(*sel_chapter),
-                            text, sel_verse);
+    if (chapter) {
+        verse_grid->set_count(lib.verse_count(*book, *chapter), grid_verse);
+        reader->set_chapter(QStringLiteral("%1 %2").arg(lib.book_name(*book, _book_lang())).arg(*chapter),
+                            s.chapter_text(), verse);
     } else {
         verse_grid->set_count(0);
         reader->set_chapter(QString(), {}, std::nullopt);
     }
-    chapter_grid->set_current(sel_chapter);
-    verse_grid->set_current(sel_verse);
+    chapter_grid->set_current(chapter);
+    verse_grid->set_current(verse);
+    shown_book_ = book;
+    shown_chapter_ = chapter;
+    shown_verse_ = verse;
     _update_stage_labels();
-    if (advance)
+    if (advance_)
         _advance_stage();
-    if (!from_search)
+    if (!from_search_)
         _sync_search_box();
-    _update_strip(note);
-    if (settings.get_bool(QStringLiteral("ui/auto_project")) && sel_verse)
-        project();
-    return true;
+    _update_strip(s.note());
 }
 
 void ControlWindow::_load_reader()
 {
-    if (!sel_book || !sel_chapter)
+    const ProjectionSession& s = *session_;
+    if (!s.book() || !s.chapter())
         return;
-    try {
-        const Chapter text = lib.get_chapter(_reader_translation().id, *sel_book, *sel_chapter);
-        reader->set_chapter(QStringLiteral("%1 %2").arg(lib.book_name(*sel_book, _book_lang())).arg(*sel_chapter),
-                            text, sel_verse);
-    } catch (const DatabaseError&) {
-        _update_strip(_read_error_note());
-    }
+    reader->set_chapter(QStringLiteral("%1 %2").arg(lib.book_name(*s.book(), _book_lang())).arg(*s.chapter()),
+                        s.chapter_text(), s.verse());
 }
 
 void ControlWindow::_on_book_picked(int book_id)
@@ -627,20 +531,20 @@ void ControlWindow::_on_book_picked(int book_id)
 
 void ControlWindow::_on_chapter_picked(int chapter)
 {
-    select(sel_book, chapter);
+    select(session_->book(), chapter);
     _focus_search();
 }
 
 void ControlWindow::_on_verse_picked(int verse)
 {
-    select(sel_book, sel_chapter, verse);
+    select(session_->book(), session_->chapter(), verse);
     _focus_search();
 }
 
 void ControlWindow::_on_verse_activated(int verse)
 {
-    if (sel_book && sel_chapter) {
-        select(sel_book, sel_chapter, verse);
+    if (session_->book() && session_->chapter()) {
+        select(session_->book(), session_->chapter(), verse);
         project();
     }
     _focus_search();
@@ -657,9 +561,9 @@ void ControlWindow::_advance_stage()
 {
     if (!block)
         return;
-    block->show_stage(!sel_book ? QStringLiteral("book")
-                      : !sel_chapter ? QStringLiteral("chapter")
-                                     : QStringLiteral("verse"));
+    block->show_stage(!session_->book() ? QStringLiteral("book")
+                      : !session_->chapter() ? QStringLiteral("chapter")
+                                             : QStringLiteral("verse"));
 }
 
 void ControlWindow::_update_stage_labels()
@@ -667,6 +571,8 @@ void ControlWindow::_update_stage_labels()
     if (!block)
         return;
     const auto number = [](std::optional<int> n) { return n ? QString::number(*n) : QString(); };
+    const std::optional<int> sel_book = session_->book(), sel_chapter = session_->chapter(),
+                             sel_verse = session_->verse();
     StageTabs* tabs = block->tabs;
     tabs->set_value(QStringLiteral("book"), sel_book ? lib.book_name(*sel_book, _book_lang()) : QString());
     tabs->set_value(QStringLiteral("chapter"), number(sel_chapter));
@@ -681,7 +587,7 @@ void ControlWindow::_refresh_books()
     const QString lang = _book_lang();
     book_grid->set_header_texts(_t(QStringLiteral("ot_full")), _t(QStringLiteral("nt_full")));
     book_grid->populate(lib.books_sorted(order, lang), lang, order);
-    book_grid->set_current(sel_book);
+    book_grid->set_current(session_->book());
 }
 
 void ControlWindow::_on_order_changed(const QString& key)
@@ -703,19 +609,14 @@ void ControlWindow::_on_translations_changed(const QString& top, const QString& 
 {
     if (top.isEmpty())
         return;
-    settings.set(QStringLiteral("lang/primary"), top);
-    settings.set(QStringLiteral("lang/show_secondary"), !bottom.isEmpty());
-    if (!bottom.isEmpty())
-        settings.set(QStringLiteral("lang/secondary"), bottom);
+    // The note arrives from the session after the reader and the strip.
+    const QSignalBlocker quiet(session_);
+    session_->set_translations(top, bottom);
     _refresh_books();
     _refresh_history();
-    if (sel_book && sel_chapter)
-        _load_reader();
-    QString note;
-    if (live && _on_air() && !_push_live())
-        note = _read_error_note();
+    _load_reader();
     _update_stage_labels();
-    _update_strip(note);
+    _update_strip(session_->note());
     _focus_search();
 }
 
@@ -724,6 +625,8 @@ void ControlWindow::_on_translations_changed(const QString& top, const QString& 
 
 void ControlWindow::_sync_search_box()
 {
+    const std::optional<int> sel_book = session_->book(), sel_chapter = session_->chapter(),
+                             sel_verse = session_->verse();
     if (!sel_book)
         return;
     QString text = lib.book_name(*sel_book, _book_lang());
@@ -746,7 +649,7 @@ void ControlWindow::_on_search_edited(const QString& text)
         _hide_popup();
         return;
     }
-    const ParseResult parsed = lib.parse(query);
+    const ParseResult parsed = session_->parse(query);
     if (parsed.candidates.size() == 1) {
         _hide_popup();
         select(parsed.candidates.first(), parsed.chapter, parsed.verse, true);
@@ -766,13 +669,13 @@ void ControlWindow::_on_search_return()
         _on_popup_chosen(item ? item : popup->item(0));
         return;
     }
-    const ParseResult parsed = lib.parse(search->text());
+    const ParseResult parsed = session_->parse(search->text());
     if (!parsed.candidates.isEmpty()) {
-        const int chapter = parsed.chapter ? *parsed.chapter : sel_chapter.value_or(1);
+        const int chapter = parsed.chapter ? *parsed.chapter : session_->chapter().value_or(1);
         select(parsed.candidates.first(), chapter, parsed.verse.value_or(1), true);
     }
-    if (sel_chapter && !sel_verse)
-        select(sel_book, sel_chapter, 1, true);
+    if (session_->chapter() && !session_->verse())
+        select(session_->book(), session_->chapter(), 1, true);
     project();
 }
 
@@ -848,127 +751,19 @@ void ControlWindow::_on_popup_chosen(QListWidgetItem* item)
 // ---------------------------------------------------------------------------
 // Projection, status strip and history
 
-QPair<QString, QString> ControlWindow::_texts(int book, int chapter, int verse) const
-{
-    // get_verse reads through the chapter cache; a database failure reaches
-    // the caller, which then leaves the screens as they are.
-    const auto text_in = [&](const std::optional<Translation>& t) {
-        return t ? lib.get_verse(t->id, book, chapter, verse).value_or(QString()) : QString();
-    };
-    return {text_in(_primary()), text_in(_secondary())};
-}
-
-Slide ControlWindow::_slide_for_screen(const ScreenConfig& config, int book, int chapter, int verse) const
-{
-    const auto [first_text, second_text] = _texts(book, chapter, verse);
-    const auto s = [this](const char* key) { return settings.get_string(QString::fromLatin1(key)); };
-    const auto b = [this](const char* key) { return settings.get_bool(QString::fromLatin1(key)); };
-    const auto d = [this](const char* key) { return settings.get_double(QString::fromLatin1(key)); };
-    const double w = d("primary/weight_pct");
-
-    Line first;
-    first.text = first_text;
-    first.color = s("primary/color");
-    first.background = s("primary/bg_color");
-    first.font = s("primary/font");
-    first.bold = b("primary/bold");
-    first.max_pct = d("primary/max_pct");
-    first.weight = w;
-    first.slot = QStringLiteral("first");
-
-    Line second;
-    second.text = second_text;
-    second.color = s("secondary/color");
-    second.background = s("secondary/bg_color");
-    second.font = b("type/same_font") ? s("primary/font") : s("secondary/font");
-    second.bold = b("secondary/bold");
-    second.max_pct = d("secondary/max_pct");
-    second.weight = std::max(10.0, 100.0 - w);
-    second.slot = QStringLiteral("second");
-
-    QList<Line> chosen;
-    if (config.mode == QLatin1String("first"))
-        chosen = {first};
-    else if (config.mode == QLatin1String("second"))
-        chosen = {second.text.isEmpty() ? first : second};
-    else if (config.top == QLatin1String("second"))
-        chosen = {second, first};
-    else
-        chosen = {first, second};
-
-    Slide slide;
-    slide.reference = lib.reference_label(book, chapter, verse, _output_lang());
-    for (const Line& line : chosen) {
-        if (!line.text.isEmpty())
-            slide.lines.append(line);
-    }
-    return slide;
-}
-
-bool ControlWindow::_push_live(bool claim)
-{
-    if (!live)
-        return true;
-    const bool ndi_on = settings.get_bool(QStringLiteral("ndi/enabled"));
-    // Every slide is built before any window changes: a failed read leaves
-    // all screens exactly as they were.
-    QList<Slide> slides;
-    Slide ndi_slide;
-    try {
-        for (OutputWindow* w : std::as_const(outputs))
-            slides.append(_slide_for_screen(w->config, live->book, live->chapter, live->verse));
-        if (ndi_on)
-            ndi_slide = _slide_for_screen(_ndi_config(), live->book, live->chapter, live->verse);
-    } catch (const DatabaseError&) {
-        return false;
-    }
-    if (claim && !is_live())
-        _resolve_screens();
-    for (int i = 0; i < outputs.size(); ++i) {
-        OutputWindow* w = outputs[i];
-        w->show_slide(slides[i]);
-        // A window whose screen went away waits for that screen.
-        if (claim && !w->is_live() && !_awaiting.contains(w))
-            w->claim();
-    }
-    // The NDI window is never shown, so it is never painted: render it here,
-    // which hands the frame to the sender.
-    if (ndi_on && ndi_output) {
-        ndi_output->show_slide(ndi_slide);
-        ndi_output->frame();
-    }
-    return true;
-}
-
 void ControlWindow::project()
 {
-    if (!sel_book || !sel_chapter)
-        return;
-    if (!sel_verse) {
-        select(sel_book, sel_chapter, 1);
-        if (!sel_verse)
-            return;
-    }
-    const bool was_on = _on_air();
-    const bool ndi_on = settings.get_bool(QStringLiteral("ndi/enabled"));
-    const std::optional<RefTriple> previous = live;
-    live = RefTriple{*sel_book, *sel_chapter, *sel_verse};
-    if (!was_on && ndi_on)
-        ndi->restart();
-    if (!_push_live(true)) {
-        live = previous;
-        if (!was_on && ndi_on)
-            ndi->stop();
-        _update_strip(_read_error_note());
-        return;
-    }
-    if (!was_on) {
+    session_->project();
+}
+
+void ControlWindow::_on_projected(bool was_on_air)
+{
+    if (!was_on_air) {
         activateWindow();
         raise();
     }
-    _push_history(*live);
-    verse_grid->set_current(sel_verse);
-    reader->set_current(sel_verse, true);
+    verse_grid->set_current(session_->verse());
+    reader->set_current(session_->verse(), true);
     _update_strip();
     search->selectAll();
 }
@@ -977,11 +772,13 @@ void ControlWindow::release()
 {
     if (!_on_air())
         return;
-    for (OutputWindow* w : std::as_const(outputs))
-        w->release();
-    _awaiting.clear();
-    ndi->stop();
-    live.reset();
+    session_->release();
+}
+
+void ControlWindow::_on_live_changed()
+{
+    if (session_->live())
+        return;   // a projection: _on_projected redraws
     _update_strip();
     activateWindow();
     _focus_search();
@@ -989,40 +786,23 @@ void ControlWindow::release()
 
 void ControlWindow::step(int delta)
 {
-    if (!sel_book || !sel_chapter)
-        return;
-    const int from = sel_verse.value_or(1);
-    const std::optional<VerseRef> to = delta > 0 ? lib.next_verse(*sel_book, *sel_chapter, from)
-                                                 : lib.prev_verse(*sel_book, *sel_chapter, from);
-    if (!to)
-        return;
-    const bool was_on = _on_air();
-    // A fresh selection: the ready book is cleared first.
-    const auto saved_book = sel_book;
-    sel_book.reset();
-    if (!_select(to->book_id, to->chapter, to->verse)) {
-        sel_book = saved_book;
-        return;
-    }
-    if (was_on)
-        project();
+    // A step starts the chapter and verse grids afresh, as a new book does.
+    fresh_book_ = true;
+    session_->step(delta);
+    fresh_book_ = false;
 }
 
 void ControlWindow::step_chapter(int delta)
 {
-    if (!sel_book)
-        return;
-    const int chapter = sel_chapter.value_or(1) + delta;
-    if (chapter < 1 || chapter > lib.chapter_count(*sel_book))
-        return;
-    const bool was_on = _on_air();
-    if (_select(sel_book, chapter, 1) && was_on)
-        project();
+    session_->step_chapter(delta);
 }
 
 void ControlWindow::_update_strip(const QString& note)
 {
     const QString lang = _book_lang();
+    const std::optional<int> sel_book = session_->book(), sel_chapter = session_->chapter(),
+                             sel_verse = session_->verse();
+    const std::optional<RefTriple> live = session_->live();
     const bool ready = sel_book && sel_chapter;
     QString ready_text = QStringLiteral("—");
     if (ready) {
@@ -1048,24 +828,13 @@ void ControlWindow::_set_live_style(bool on)
     live_label->adjustSize();
 }
 
-void ControlWindow::_push_history(const RefTriple& reference)
-{
-    _history.removeAll(reference);
-    _history.prepend(reference);
-    // A negative size (hand-edited file) keeps none.
-    const int keep = std::max(0, settings.get_int(QStringLiteral("ui/history_size")));
-    while (_history.size() > keep)
-        _history.removeLast();
-    settings.set_history(_history);
-    _refresh_history();
-}
-
 void ControlWindow::_refresh_history()
 {
     QList<HistoryItem> items;
     const QString lang = _book_lang();
-    for (int i = 0; i < _history.size() && i < HISTORY_CHIPS; ++i) {
-        const RefTriple& r = _history[i];
+    const QList<RefTriple>& history = session_->history();
+    for (int i = 0; i < history.size() && i < HISTORY_CHIPS; ++i) {
+        const RefTriple& r = history[i];
         items.append({r.book, r.chapter, r.verse, lib.reference_label(r.book, r.chapter, r.verse, lang)});
     }
     history_strip->set_items(items);
@@ -1084,86 +853,85 @@ bool ControlWindow::is_live() const
     return std::any_of(outputs.begin(), outputs.end(), [](OutputWindow* w) { return w->is_live(); });
 }
 
-ScreenConfig ControlWindow::_ndi_config() const
-{
-    ScreenConfig config;
-    config.screen = -1;
-    const QString mode = settings.get_string(QStringLiteral("ndi/mode"));
-    const bool known = mode == QLatin1String("first") || mode == QLatin1String("second")
-        || mode == QLatin1String("both");
-    config.mode = known ? mode : QStringLiteral("both");
-    config.top = settings.get_string(QStringLiteral("ndi/top")) == QLatin1String("second")
-        ? QStringLiteral("second")
-        : QStringLiteral("first");
-    return config;
-}
-
 void ControlWindow::_rebuild_outputs()
 {
     const bool was_on = _on_air();
-    const bool displaced = !_awaiting.isEmpty();
+    bool displaced = false;
     QHash<int, QString> lost;   // configured index -> the screen its window lost
-    for (auto it = _awaiting.cbegin(); it != _awaiting.cend(); ++it)
-        lost.insert(it.key()->config.screen, it.value());
+    for (OutputWindow* w : std::as_const(outputs)) {
+        if (const auto name = w->awaiting()) {
+            displaced = true;
+            lost.insert(w->config().screen, *name);
+        }
+    }
+    session_->set_sinks({});
     for (OutputWindow* w : std::as_const(outputs)) {
         w->release();
         w->close();
         w->deleteLater();
     }
     outputs.clear();
-    _awaiting.clear();
     QList<ScreenConfig> configs = settings.screens();
     if (configs.isEmpty())
         configs.append(ScreenConfig{});
     for (const ScreenConfig& config : std::as_const(configs)) {
-        auto* w = new OutputWindow(settings, nullptr, QString::fromLatin1(ROLE_SCREEN));
-        w->config = config;
-        if (headless)
-            w->setAttribute(Qt::WA_DontShowOnScreen);
+        auto* w = new OutputWindow(nullptr, glyphs_);
+        w->set_config(config);
+        // Going on air with nothing on screen chooses the screens afresh.
+        connect(w, &OutputWindow::going_live, this, [this] {
+            if (!is_live())
+                _resolve_screens();
+        });
         outputs.append(w);
     }
-    _rebuild_ndi_output();
+    _configure_ndi();
     _resolve_screens();
     // Rebuilt while a screen is missing: the new windows wait for their
     // screens too, rather than falling back onto whatever screen is left.
     if (displaced) {
         QList<QScreen*> taken;
         for (OutputWindow* w : std::as_const(outputs)) {
-            _awaiting.insert(w, lost.value(w->config.screen));
+            w->await_screen(lost.value(w->config().screen));
             if (QScreen* screen = _home_screen(w, taken)) {
-                _awaiting.remove(w);
+                w->stop_awaiting();
                 taken.append(screen);
             }
         }
     }
-    if (was_on && live)
-        _push_live(true);
+    _attach_sinks();
+    if (was_on && session_->live())
+        session_->refresh_live();
 }
 
-void ControlWindow::_rebuild_ndi_output()
+void ControlWindow::_configure_ndi()
 {
-    if (ndi_output) {
-        ndi_output->close();
-        ndi_output->deleteLater();
-    }
-    ndi_output = new OutputWindow(settings, nullptr, QString::fromLatin1(ROLE_NDI));
-    ndi_output->setAttribute(Qt::WA_DontShowOnScreen);
-    ndi_output->resize(std::max(320, settings.get_int(QStringLiteral("ndi/width"))),
-                       std::max(240, settings.get_int(QStringLiteral("ndi/height"))));
-    connect(ndi_output, &OutputWindow::rendered, ndi, &NdiSender::set_frame);
+    ndi_sink_->set_config(stream_config(settings));
+    const auto [width, height] = stream_size(settings);
+    ndi_sink_->set_size(QSize(width, height));
+}
+
+void ControlWindow::_attach_sinks()
+{
+    QList<OutputSink*> sinks;
+    for (OutputWindow* w : std::as_const(outputs))
+        sinks.append(w);
+    if (settings.get_bool(QStringLiteral("ndi/enabled")))
+        sinks.append(ndi_sink_.get());
+    session_->set_sinks(sinks);
 }
 
 void ControlWindow::_resolve_screens()
 {
     QList<QScreen*> taken;
     for (OutputWindow* w : std::as_const(outputs)) {
-        if (QScreen* screen = w->resolve_screen(w->config.screen, this, taken))
+        if (QScreen* screen = w->resolve_screen(w->config().screen, this, taken))
             taken.append(screen);
     }
 }
 
 void ControlWindow::_start_output()
 {
+    _attach_sinks();
     _resolve_screens();
     QString ndi_text;
     if (settings.get_bool(QStringLiteral("ndi/enabled"))) {
@@ -1182,7 +950,7 @@ void ControlWindow::_write_output_status(const QString& ndi_text)
 {
     QStringList targets;
     for (OutputWindow* w : std::as_const(outputs))
-        targets.append(_awaiting.contains(w) ? QStringLiteral("—") : w->describe_target());
+        targets.append(w->awaiting() ? QStringLiteral("—") : w->describe_target());
     QString target = targets.join(QStringLiteral("  +  "));
     if (QGuiApplication::screens().size() < 2)
         target += QStringLiteral("  ·  ") + _t(QStringLiteral("one_screen"));
@@ -1206,7 +974,7 @@ void ControlWindow::_set_status(const QString& text)
 
 bool ControlWindow::_on_air() const
 {
-    return is_live() || (live && !_awaiting.isEmpty());
+    return session_->on_air();
 }
 
 void ControlWindow::_watch_screen(QScreen* screen)
@@ -1227,7 +995,7 @@ QScreen* ControlWindow::_home_screen(OutputWindow* w, const QList<QScreen*>& tak
     QScreen* own = _own_screen();
     // A returning screen may come back at another place in Qt's list, so
     // the screen that was lost is known by its name first.
-    const QString lost = _awaiting.value(w);
+    const QString lost = w->awaiting().value_or(QString());
     for (QScreen* screen : screens) {
         if (!lost.isEmpty() && screen->name() == lost)
             return screen == own ? nullptr : screen;
@@ -1237,8 +1005,8 @@ QScreen* ControlWindow::_home_screen(OutputWindow* w, const QList<QScreen*>& tak
     if (!lost.isEmpty() && !added)
         return nullptr;
     QScreen* home = nullptr;
-    if (w->config.screen >= 0) {
-        home = screens.value(w->config.screen);
+    if (w->config().screen >= 0) {
+        home = screens.value(w->config().screen);
         if (added && taken.contains(home))
             home = nullptr;
     } else {
@@ -1259,21 +1027,15 @@ bool ControlWindow::_reclaim_awaiting(QList<QScreen*>& taken, QScreen* added)
     const QList<QScreen*> screens = QGuiApplication::screens();
     bool claimed = false;
     for (OutputWindow* w : std::as_const(outputs)) {
-        if (!_awaiting.contains(w))
+        if (!w->awaiting())
             continue;
         QScreen* home = _home_screen(w, taken, added);
         if (!home)
             continue;
-        Slide slide;
-        try {
-            slide = _slide_for_screen(w->config, live->book, live->chapter, live->verse);
-        } catch (const DatabaseError&) {
-            break;   // still waiting; the next change of screens tries again
-        }
+        // The window kept the live slide while it waited.
         w->resolve_screen(int(screens.indexOf(home)));
-        w->show_slide(slide);
+        w->stop_awaiting();
         w->claim();
-        _awaiting.remove(w);
         taken.append(home);
         claimed = true;
     }
@@ -1289,8 +1051,7 @@ void ControlWindow::_screens_changed(QScreen* added, bool removed)
     for (OutputWindow* w : std::as_const(outputs)) {
         QScreen* target = w->target_screen();
         if (w->is_live() && !screens.contains(target)) {
-            w->release();
-            _awaiting.insert(w, target ? target->name() : QString());
+            w->await_screen(target ? target->name() : QString());
             changed = true;
         }
     }
@@ -1305,13 +1066,13 @@ void ControlWindow::_screens_changed(QScreen* added, bool removed)
             w->claim();
     }
     // Only a screen that appears brings a waiting window back.
-    if (added && !removed && live)
+    if (added && !removed && session_->live())
         changed = _reclaim_awaiting(taken, added) || changed;
     // The idle windows are resolved again around the live ones.
     for (OutputWindow* w : std::as_const(outputs)) {
-        if (w->is_live() || _awaiting.contains(w))
+        if (w->is_live() || w->awaiting())
             continue;
-        if (QScreen* screen = w->resolve_screen(w->config.screen, this, taken))
+        if (QScreen* screen = w->resolve_screen(w->config().screen, this, taken))
             taken.append(screen);
     }
     _write_output_status(settings.get_bool(QStringLiteral("ndi/enabled"))
@@ -1332,18 +1093,19 @@ void ControlWindow::open_settings()
         _apply_ui_language();
         _refresh_translations();
         _rebuild_outputs();
+        // Painted afresh: a background image may have changed on disk, and
+        // a restarted sender holds no frame.
         for (OutputWindow* w : std::as_const(outputs)) {
-            w->_invalidate();
+            w->invalidate();
             w->update();
         }
-        if (ndi_output)
-            ndi_output->_invalidate();
+        ndi_sink_->invalidate();
         // The sender must be running before the live slide is pushed again:
         // a frame handed to a stopped sender is dropped.
         _start_output();
         QString note;
-        if (live && _on_air() && !_push_live())
-            note = _read_error_note();
+        if (session_->live() && _on_air() && !session_->refresh_live())
+            note = session_->read_error_note();
         _update_strip(note);
     }
     // The keyboard goes back to this window, not to whichever window the

@@ -2,7 +2,9 @@
 
 // The operator's main window: a touch control surface on which a book, a
 // chapter and a verse are picked (on grids or by typing) and then projected
-// onto every configured output screen and the NDI stream.
+// onto every configured output screen and the NDI stream. It is a view of
+// the projection session: it forwards what the operator does to the session
+// and redraws from the session's signals.
 
 #include "settings.h"
 
@@ -12,6 +14,7 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QFrame;
@@ -25,10 +28,13 @@ class QScreen;
 namespace versalume {
 
 class BookGrid;
+class GlyphCache;
 class HistoryStrip;
 class Library;
+class NdiOutput;
 class NdiSender;
 class OutputWindow;
+class ProjectionSession;
 class RangeGrid;
 class SegmentedControl;
 class SelectorBlock;
@@ -51,32 +57,28 @@ class ControlWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // headless: built for the self-test; never put on a display and the
-    // outputs are never started on their own.
-    ControlWindow(Library& lib, Settings& settings, bool headless = false,
-                  QWidget* parent = nullptr);
+    // Builds the window and its outputs; nothing is shown or started.
+    ControlWindow(Library& lib, Settings& settings, QWidget* parent = nullptr);
     ~ControlWindow() override;
 
+    // Restores the saved geometry, shows the window and, once it is on
+    // screen, starts the outputs and follows screens that come and go.
+    void start();
+
+    ProjectionSession& session() const { return *session_; }
+
     // ---- state ----
-    const bool headless;
     Library& lib;
     Settings& settings;
     QString lang_ui;
-    std::optional<int> sel_book, sel_chapter, sel_verse;   // the ready reference
-    std::optional<RefTriple> live;                         // what the screens show
     bool _suppress_search = false;
-    QList<RefTriple> _history;                             // newest first
 
     // ---- outputs ----
     NdiSender* ndi = nullptr;                 // owned, lives as long as the window
     QList<OutputWindow*> outputs;             // screen role, top-level, owned
-    OutputWindow* ndi_output = nullptr;       // NDI role, never shown, owned
+    NdiOutput* ndi_output = nullptr;          // the stream, owned
     OutputWindow* output() const;             // the first screen-role window
     bool is_live() const;                     // any screen-role window visible
-    // Screen-role windows that were live when their screen went away, with
-    // that screen's name: hidden, and claimed again only when their own
-    // screen is back.
-    QHash<OutputWindow*, QString> _awaiting;
     // On screen, or live with outputs waiting for their screens to return:
     // stepping follows and RELEASE acts. The same as is_live() while the
     // screens stay as they are.
@@ -107,28 +109,19 @@ public:
     // ---- the interface strings ----
     QString _t(const QString& key) const;
 
-    // ---- selection ----
+    // ---- selection and projection: forwarded to the session ----
     void select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
                 std::optional<int> verse = std::nullopt, bool from_search = false,
                 bool advance = true);
     QString _book_lang() const;
-    QString _output_lang() const;
-    QList<Translation> _reader_choices() const;
-    Translation _reader_translation() const;
-
-    // ---- projection ----
     void project();
     void release();
     void step(int delta);
     void step_chapter(int delta);
-    QPair<QString, QString> _texts(int book, int chapter, int verse) const;
-    Slide _slide_for_screen(const ScreenConfig& config, int book, int chapter, int verse) const;
-    bool _push_live(bool claim = false);
 
     // ---- output targets ----
-    ScreenConfig _ndi_config() const;
     void _rebuild_outputs();
-    void _rebuild_ndi_output();
+    void _configure_ndi();
     void _resolve_screens();
     void _start_output();
     void _set_status(const QString& text);
@@ -140,6 +133,8 @@ public:
     // while that is missing or would be the control window's own.
     QScreen* _home_screen(OutputWindow* w, const QList<QScreen*>& taken,
                           QScreen* added = nullptr) const;
+    // The sinks the session projects onto: the screens, and the stream when on.
+    void _attach_sinks();
 
     // ---- settings ----
     void open_settings();
@@ -158,7 +153,6 @@ public:
     // ---- strip and history ----
     void _update_strip(const QString& note = QString());
     void _set_live_style(bool on);
-    void _push_history(const RefTriple& reference);
     void _refresh_history();
 
     // ---- look and language ----
@@ -195,10 +189,10 @@ private:
     void _on_history_picked(int book, int chapter, int verse);
     void _on_order_changed(const QString& key);
     void _on_translations_changed(const QString& top, const QString& bottom);
-    // select's work; false when the chapter could not be read (nothing changed).
-    bool _select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
-                 std::optional<int> verse = std::nullopt, bool from_search = false,
-                 bool advance = true);
+    // Redraws from the session.
+    void _on_ready_changed();
+    void _on_projected(bool was_on_air);
+    void _on_live_changed();
     void _load_reader();
     void _focus_search();
     void _watch_screen(QScreen* screen);
@@ -206,9 +200,18 @@ private:
     void _write_output_status(const QString& ndi_text);
     bool _reclaim_awaiting(QList<QScreen*>& taken, QScreen* added);
 
-    std::optional<Translation> _primary() const;
-    std::optional<Translation> _secondary() const;
-    QString _read_error_note() const;
+    ProjectionSession* session_ = nullptr;
+    std::shared_ptr<GlyphCache> glyphs_;      // shared by every output
+    std::unique_ptr<NdiOutput> ndi_sink_;
+    bool started_ = false;
+    // How the next ready change is shown: typed (the search box keeps its
+    // text) and whether the block layout moves to the next stage.
+    bool from_search_ = false;
+    bool advance_ = true;
+    // The ready reference the widgets show, for keeping the grids' pages.
+    std::optional<int> shown_book_, shown_chapter_, shown_verse_;
+    bool fresh_book_ = false;
+    bool keep_verse_page_ = false;
 };
 
 } // namespace versalume

@@ -1,0 +1,130 @@
+#pragma once
+
+// The projection session: what is ready, what is live, what was projected,
+// in which translations. It is the only place these change; the control
+// window, and any other front end, ask it to change them and redraw from its
+// signals. Qt Core only: no widget, no window, no screen.
+
+#include "library.h"
+#include "settings.h"
+#include "slide.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+namespace versalume {
+
+class OutputSink;
+
+class ProjectionSession : public QObject {
+    Q_OBJECT
+
+public:
+    // Both are shared, not owned, and must outlive the session. The history
+    // is read from the settings here and written back on every change.
+    ProjectionSession(Library& library, Settings& settings, QObject* parent = nullptr);
+
+    Library& library() const { return lib_; }
+    Settings& settings() const { return settings_; }
+
+    // ---- state ----
+    // The ready reference: a book, then its chapter, then a verse.
+    std::optional<int> book() const { return book_; }
+    std::optional<int> chapter() const { return chapter_; }
+    std::optional<int> verse() const { return verse_; }
+    // The ready chapter's text in the reader's translation (empty without a
+    // chapter).
+    const Chapter& chapter_text() const { return chapter_text_; }
+    // What the sinks show, while on air.
+    std::optional<RefTriple> live() const { return live_; }
+    // Newest first.
+    const QList<RefTriple>& history() const { return history_; }
+    // The note of the last operation ("" when all went well).
+    const QString& note() const { return note_; }
+    // Any sink holds an audience's screen.
+    bool on_air() const;
+
+    // ---- translations ----
+    // The top translation: the configured one, else the library's first.
+    std::optional<Translation> primary() const;
+    // The bottom one, when shown and not the same as the top.
+    std::optional<Translation> secondary() const;
+    // The translations the reader may show, and the one it shows.
+    QList<Translation> reader_choices() const;
+    Translation reader_translation() const;
+    // The language the screens' reference label is written in.
+    QString output_lang() const;
+    // The interface language: "ro" or "en"; book names follow it.
+    QString ui_lang() const;
+    // Sets the projected pair (bottom "" = none), re-reads the ready chapter
+    // and repaints the live slide.
+    void set_translations(const QString& top, const QString& bottom);
+
+    // ---- sinks ----
+    // The outputs the live verse goes to; not owned. Replacing them while on
+    // air shows the live verse on the new ones.
+    void set_sinks(const QList<OutputSink*>& sinks);
+    const QList<OutputSink*>& sinks() const { return sinks_; }
+
+    // ---- operations ----
+    // Makes a reference ready. A book alone clears chapter and verse; a
+    // chapter is clamped to the book, a verse to the chapter (with a note).
+    // False when the chapter could not be read: nothing changed then.
+    bool select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
+                std::optional<int> verse = std::nullopt);
+    // A typed reference or words, through the library's parser.
+    ParseResult parse(const QString& text) const { return lib_.parse(text); }
+    // Puts the ready verse (verse 1 of a ready chapter) on every sink. False
+    // when nothing is ready or the texts could not be read; the sinks then
+    // keep what they show.
+    bool project();
+    // Takes everything off air.
+    void release();
+    // The next or previous verse, across chapters and books; on air, it is
+    // projected at once.
+    void step(int delta);
+    // Verse 1 of the next or previous chapter of the same book.
+    void step_chapter(int delta);
+    // Shows the live verse again on every sink with the current settings
+    // (after a settings change or new sinks); nothing without a live verse.
+    // False when the texts could not be read.
+    bool refresh_live();
+
+    // The slide of the live verse for one output configuration.
+    Slide slide_for(const ScreenConfig& config, OutputKind kind, int book, int chapter, int verse) const;
+    // The verse in the top and the bottom translation ("" when missing).
+    QPair<QString, QString> texts(int book, int chapter, int verse) const;
+    // The note shown when the database could not be read.
+    QString read_error_note() const;
+
+signals:
+    void ready_changed();
+    // The live reference changed: projected (set) or released (none).
+    void live_changed();
+    // A projection succeeded; was_on_air: something was on screen before.
+    void projected(bool was_on_air);
+    void history_changed();
+    void note_changed(const QString& note);
+    void translations_changed();
+
+private:
+    bool push_live(bool begin);
+    void push_history(const RefTriple& reference);
+    void set_note(const QString& note);
+    QString t(const QString& key) const;
+
+    Library& lib_;
+    Settings& settings_;
+    std::optional<int> book_, chapter_, verse_;
+    Chapter chapter_text_;
+    std::optional<RefTriple> live_;
+    QList<RefTriple> history_;
+    QString note_;
+    QList<OutputSink*> sinks_;
+};
+
+} // namespace versalume

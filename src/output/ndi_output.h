@@ -1,0 +1,52 @@
+#pragma once
+
+// The NDI stream as an output: no window, no screen. It renders each slide
+// at the stream's size and hands the new frame to the sender.
+
+#include "output_sink.h"
+#include "slide_renderer.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <memory>
+
+namespace versalume {
+
+class GlyphCache;
+class NdiSender;
+
+class NdiOutput : public OutputSink {
+public:
+    // The sender is shared, not owned, and must outlive this output.
+    explicit NdiOutput(NdiSender& sender, std::shared_ptr<GlyphCache> glyphs = nullptr);
+
+    ScreenConfig config() const override { return config_; }
+    void set_config(const ScreenConfig& config) { config_ = config; }
+    OutputKind kind() const override { return OutputKind::Stream; }
+    QSize size() const { return size_; }
+    void set_size(QSize size) { size_ = size; }
+
+    const Slide& slide() const { return slide_; }
+    // The frame of the current slide at the stream's size (the one sent).
+    QImage frame();
+    // The next slide is painted and handed over afresh, even the same one
+    // (a restarted sender holds no frame).
+    void invalidate() { renderer_.invalidate(); }
+
+    // Going on air from nothing starts the stream afresh.
+    void begin_live() override;
+    void show_live(const Slide& slide) override;
+    void release() override;
+    // The stream holds no screen: what is on air is decided by the screens.
+    bool on_screen() const override { return false; }
+
+private:
+    NdiSender& sender_;
+    ScreenConfig config_;
+    QSize size_{1920, 1080};
+    Slide slide_;
+    SlideRenderer renderer_;
+};
+
+} // namespace versalume

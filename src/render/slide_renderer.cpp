@@ -1,0 +1,292 @@
+#include "slide_renderer.h"
+
+#include "glyph_cache.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace versalume {
+
+namespace {
+
+const int TEXT_FLAGS = Qt::AlignCenter | Qt::TextWordWrap;
+const int MIN_FIT_PX = 8;
+
+// A colour that does not parse paints as opaque black, never as garbage.
+QColor to_color(const QString& name)
+{
+    QColor c(name);
+    return c.isValid() ? c : QColor(Qt::black);
+}
+
+int trunc_int(double v)
+{
+    return static_cast<int>(std::trunc(v));
+}
+
+int floor_div2(int v)
+{
+    return static_cast<int>(std::floor(v / 2.0));
+}
+
+// Word-wrapped, centred text drawn from the glyph cache, laid out line for
+// line as drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, text) does:
+// lines on whole pixels, each centred by its own advance, the block centred
+// without rounding, clipped to the rectangle only when it overflows.
+void draw_cached_text(GlyphCache& cache, QPainter& painter, const QRect& rect, const QString& source,
+                      const QFont& font, const QColor& color)
+{
+    QString text = source;
+    for (QChar& c : text) {
+        if (c == u'\r' || c == u'\t')
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setAlignment(Qt::AlignLeft);
+    option.setTextDirection(painter.layoutDirection());
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal height = -leading;
+    qreal width = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(0, rect.width()));
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        width = std::max(width, line.naturalTextWidth());
+        if (height >= rect.height())
+            break;
+    }
+    layout.endLayout();
+
+    const qreal y_off = (rect.height() - height) / 2;
+    const QRectF bounds(rect.x() + (rect.width() - width) / 2, rect.y() + y_off, width, height);
+    const bool clip = !QRectF(rect).contains(bounds);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const QPointF origin(rect.x() + (rect.width() - line.horizontalAdvance()) / 2, rect.y() + y_off);
+        for (const QGlyphRun& run : line.glyphRuns())
+            cache.draw(painter, run, origin, color);
+    }
+    if (clip)
+        painter.restore();
+}
+
+// Texts that drawText would lay out in some other way (several length
+// variants) are left to it.
+bool can_cache(const QString& text, const QFont& font)
+{
+    return font.pixelSize() > QT_CACHED_PX && !text.contains(QChar(0x9c));
+}
+
+} // namespace
+
+SlideRenderer::SlideRenderer(std::shared_ptr<GlyphCache> glyphs)
+    : glyphs_(glyphs ? std::move(glyphs) : std::make_shared<GlyphCache>())
+{
+}
+
+SlideRenderer::~SlideRenderer() = default;
+
+void SlideRenderer::invalidate()
+{
+    frame_key_.reset();
+    bg_source_.reset();
+}
+
+QImage SlideRenderer::render(const Slide& slide, QSize size)
+{
+    const int width = std::max(1, size.width());
+    const int height = std::max(1, size.height());
+    auto key = std::make_tuple(slide.key(), width, height);
+    painted_ = false;
+    if (frame_key_ && *frame_key_ == key)
+        return frame_;
+
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    // A size too large to allocate gives a null image: nothing to paint on,
+    // and nothing that would reach a screen or the stream.
+    if (!image.isNull()) {
+        // An opaque background colour covers every pixel first: filling the
+        // image with it gives the same pixels as clearing it and painting the
+        // colour over, in one pass instead of two.
+        const QColor fill = slide.style.transparent ? QColor(Qt::transparent) : to_color(slide.style.background_color);
+        const bool opaque = fill.alpha() == 255;
+        image.fill(opaque ? fill : QColor(Qt::transparent));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        paint(painter, image.rect(), slide, opaque);
+    }
+    frame_ = image;
+    frame_key_ = std::move(key);
+    painted_ = true;
+    return frame_;
+}
+
+void SlideRenderer::paint(QPainter& painter, const QRect& r, const Slide& slide, bool background_filled)
+{
+    const int H = r.height();
+
+    // The colour first (unless the image already holds it), then the
+    // projector's background image; an empty override paints nothing.
+    const SlideStyle& style = slide.style;
+    if (!background_filled && !style.transparent)
+        painter.fillRect(r, to_color(style.background_color));
+    if (!style.transparent)
+        paint_background(painter, r, style.background_image);
+
+    QList<const Line*> lines;
+    for (const Line& line : slide.lines) {
+        if (!line.text.isEmpty())
+            lines.append(&line);
+    }
+    if (lines.isEmpty())
+        return;
+    const int n = int(lines.size());
+
+    const int m = trunc_int(H * style.margin_pct / 100.0);
+    const QRect box = r.adjusted(m, m, -m, -m);
+
+    const double ref_pct = style.reference_pct;
+    int ref_h = 0;
+    if (style.show_reference && !slide.reference.isEmpty())
+        ref_h = trunc_int(H * ref_pct / 100.0 * 1.8);
+
+    const QRect text_box(box.left(), box.top(), box.width(), box.height() - ref_h);
+    const int gap = n > 1
+        ? trunc_int(H * style.gap_pct / 100.0)
+        : 0;
+
+    double total_weight = 0;
+    for (const Line* line : lines)
+        total_weight += std::max(10.0, line->weight);
+    const int available = text_box.height() - gap * (n - 1);
+
+    std::vector<FitResult> fits;
+    fits.reserve(size_t(n));
+    int used = gap * (n - 1);
+    for (const Line* line : lines) {
+        const int band = trunc_int(available * std::max(10.0, line->weight) / total_weight);
+        fits.push_back(fit(QRect(0, 0, text_box.width(), band), line->text, line->font,
+                            line->bold, H * line->max_pct / 100.0));
+        used += fits.back().height;
+    }
+
+    const bool stripes = style.stripes;
+    const int pad = trunc_int(H * 0.015);
+    int y = text_box.top() + std::max(0, floor_div2(text_box.height() - used));
+    for (int i = 0; i < n; ++i) {
+        const Line& line = *lines.at(i);
+        const int h = fits[size_t(i)].height;
+        const QRect area(text_box.left(), y, text_box.width(), h);
+        if (stripes && !line.background.isEmpty()) {
+            const int top = std::max(r.top(), area.top() - pad);
+            painter.fillRect(QRect(r.left(), top, r.width(), h + 2 * pad),
+                             to_color(line.background));
+        }
+        if (fits[size_t(i)].font) {
+            QString color = line.color;
+            const QString custom = style.slot_colors.value(line.slot);
+            if (!custom.isEmpty())
+                color = custom;
+            draw(painter, area, line.text, *fits[size_t(i)].font, to_color(color));
+        }
+        y += h + gap;
+    }
+
+    if (ref_h > 0 && !slide.reference.isEmpty()) {
+        QFont font(style.reference_font);
+        font.setPixelSize(std::max(10, trunc_int(H * ref_pct / 100.0)));
+        const int bottom_row = box.top() + box.height() - 1;
+        painter.setFont(font);
+        painter.setPen(to_color(style.reference_color));
+        painter.drawText(QRect(box.left(), bottom_row - ref_h, box.width(), ref_h),
+                         Qt::AlignHCenter | Qt::AlignVCenter, slide.reference);
+    }
+}
+
+void SlideRenderer::paint_background(QPainter& painter, const QRect& r, const QString& path)
+{
+    if (path.isEmpty()) {
+        bg_image_ = QImage();
+        bg_source_.reset();
+        return;
+    }
+    const auto source = std::make_tuple(path, r.width(), r.height());
+    if (bg_source_ != source) {
+        QImage loaded(path);
+        bg_image_ = loaded.isNull()
+            ? QImage()
+            : loaded.scaled(r.width(), r.height(), Qt::KeepAspectRatioByExpanding,
+                            Qt::SmoothTransformation);
+        // Remembered even on failure, so a broken file is not read again
+        // until the next invalidation or size change.
+        bg_source_ = source;
+    }
+    if (!bg_image_.isNull()) {
+        painter.drawImage(floor_div2(r.width() - bg_image_.width()),
+                          floor_div2(r.height() - bg_image_.height()), bg_image_);
+    }
+}
+
+FitResult SlideRenderer::fit(const QRect& rect, const QString& text, const QString& family,
+                             bool bold, double max_px)
+{
+    if (text.isEmpty() || rect.height() < MIN_FIT_PX || rect.width() < MIN_FIT_PX)
+        return {};
+    QFont font(family);
+    font.setBold(bold);
+    const QRect bounds(0, 0, rect.width(), rect.height());
+    int lo = MIN_FIT_PX;
+    int hi = std::max(MIN_FIT_PX + 1, trunc_int(max_px));
+    int best = MIN_FIT_PX;
+    int best_h = rect.height();
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        font.setPixelSize(mid);
+        const QRect need = QFontMetrics(font).boundingRect(bounds, TEXT_FLAGS, text);
+        if (need.height() <= rect.height() && need.width() <= rect.width()) {
+            best = mid;
+            best_h = need.height();
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    font.setPixelSize(best);
+    return {font, std::min(best_h, rect.height())};
+}
+
+void SlideRenderer::draw(QPainter& painter, const QRect& rect, const QString& text,
+                         const QFont& font, const QColor& color)
+{
+    painter.setFont(font);
+    painter.setPen(color);
+    if (can_cache(text, font))
+        draw_cached_text(*glyphs_, painter, rect, text, font, color);
+    else
+        painter.drawText(rect, TEXT_FLAGS, text);
+}
+
+} // namespace versalume

@@ -1,0 +1,69 @@
+#pragma once
+
+// Fits and paints a slide into an image of a given size. Everything it draws
+// comes from the slide itself (texts, colours, fonts, sizes, background), so
+// the slide and the size are the whole key of the frame it keeps.
+
+#include "slide.h"
+
+#include <QFont>
+#include <QImage>
+#include <QSize>
+
+#include <memory>
+#include <optional>
+#include <tuple>
+
+class QPainter;
+
+namespace versalume {
+
+class GlyphCache;
+
+// What fit returns: the font to draw with (none when the band is too small
+// or the text empty) and the height the wrapped text needs.
+struct FitResult {
+    std::optional<QFont> font;
+    int height = 0;
+};
+
+class SlideRenderer {
+public:
+    // The glyph cache may be shared by renderers that usually draw the same
+    // verse at the same size (the screens and the stream); without one the
+    // renderer keeps its own.
+    explicit SlideRenderer(std::shared_ptr<GlyphCache> glyphs = nullptr);
+    ~SlideRenderer();
+    SlideRenderer(const SlideRenderer&) = delete;
+    SlideRenderer& operator=(const SlideRenderer&) = delete;
+
+    // The frame of `slide` at `size` (at least 1x1). The same slide at the
+    // same size gives the kept image back without painting.
+    QImage render(const Slide& slide, QSize size);
+    // Whether the last render painted a new frame.
+    bool painted() const { return painted_; }
+    // Forgets the kept frame and background image (a file changed on disk).
+    void invalidate();
+
+    // The largest font of `family` (at most max_px) at which `text` wrapped
+    // fits `rect`. Pure.
+    static FitResult fit(const QRect& rect, const QString& text, const QString& family, bool bold,
+                         double max_px);
+    // Draws wrapped, centred text as QPainter::drawText does, large text from
+    // the glyph cache.
+    void draw(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
+              const QColor& color);
+
+private:
+    void paint(QPainter& painter, const QRect& rect, const Slide& slide, bool background_filled);
+    void paint_background(QPainter& painter, const QRect& rect, const QString& path);
+
+    std::shared_ptr<GlyphCache> glyphs_;
+    QImage frame_;
+    std::optional<std::tuple<Slide::Key, int, int>> frame_key_;
+    bool painted_ = false;
+    QImage bg_image_;                           // scaled background, or null
+    std::optional<std::tuple<QString, int, int>> bg_source_;
+};
+
+} // namespace versalume

@@ -1,0 +1,317 @@
+// The projection session on its own: no widget, no window, outputs that only
+// record what they are given. Fixture: ro_test on top, en_test below.
+
+#include "fixture_db.h"
+#include "library.h"
+#include "output_sink.h"
+#include "projection_session.h"
+#include "settings.h"
+#include "slide.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace versalume;
+
+namespace {
+
+// An output that keeps everything it was asked to do.
+class RecordingSink : public OutputSink {
+public:
+    explicit RecordingSink(ScreenConfig config = {}, OutputKind kind = OutputKind::Screen)
+        : config_(config), kind_(kind)
+    {
+    }
+    ScreenConfig config() const override { return config_; }
+    OutputKind kind() const override { return kind_; }
+    void begin_live() override { ++begins; }
+    void show_live(const Slide& slide) override
+    {
+        slides.append(slide);
+        live = kind_ == OutputKind::Screen;
+    }
+    void release() override
+    {
+        ++releases;
+        live = false;
+    }
+    bool on_screen() const override { return live; }
+
+    QList<Slide> slides;
+    int begins = 0;
+    int releases = 0;
+    bool live = false;
+
+private:
+    ScreenConfig config_;
+    OutputKind kind_;
+};
+
+ScreenConfig screen(const char* mode, const char* top = "first")
+{
+    ScreenConfig c;
+    c.mode = QString::fromLatin1(mode);
+    c.top = QString::fromLatin1(top);
+    return c;
+}
+
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<Library> lib;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<ProjectionSession> session;
+    RecordingSink sink;
+
+    QString db_path() const { return dir.filePath(QStringLiteral("bibles.sqlite")); }
+
+    void open()
+    {
+        lib = std::make_unique<Library>(db_path());
+        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("halvern.ini")));
+        settings->set(QStringLiteral("lang/primary"), QStringLiteral("ro_test"));
+        settings->set(QStringLiteral("lang/secondary"), QStringLiteral("en_test"));
+        session = std::make_unique<ProjectionSession>(*lib, *settings);
+        sink = RecordingSink();
+        session->set_sinks({&sink});
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(db_path());
+        QFile::remove(dir.filePath(QStringLiteral("halvern.ini")));
+        QVERIFY(fixture::write_default_fixture_db(db_path()));
+        open();
+    }
+
+    void cleanup()
+    {
+        session.reset();
+        settings.reset();
+        lib.reset();
+    }
+
+    // select, project, step and release, as the keys drive them.
+    void select_project_step_release()
+    {
+        QSignalSpy ready(session.get(), &ProjectionSession::ready_changed);
+        QSignalSpy live(session.get(), &ProjectionSession::live_changed);
+        QSignalSpy projected(session.get(), &ProjectionSession::projected);
+
+        QVERIFY(!session->project());   // nothing ready
+        QVERIFY(session->select(43));
+        QCOMPARE(session->book(), std::optional<int>(43));
+        QCOMPARE(session->chapter(), std::nullopt);
+        QVERIFY(session->select(43, 3));
+        QCOMPARE(session->verse(), std::nullopt);
+        QVERIFY(!session->chapter_text().isEmpty());
+        QCOMPARE(ready.count(), 2);
+
+        // A chapter alone projects its verse 1.
+        QVERIFY(session->project());
+        QCOMPARE(session->live(), (RefTriple{43, 3, 1}));
+        QCOMPARE(sink.begins, 1);
+        QCOMPARE(projected.count(), 1);
+        QCOMPARE(projected.at(0).at(0).toBool(), false);
+        QVERIFY(session->on_air());
+
+        // On air, a step projects at once; no second begin.
+        session->step(1);
+        QCOMPARE(session->live(), (RefTriple{43, 3, 2}));
+        QCOMPARE(sink.slides.last().reference, QStringLiteral("Ioan 3:2"));
+        QCOMPARE(sink.begins, 1);
+        QCOMPARE(projected.last().at(0).toBool(), true);
+        session->step(-1);
+        QCOMPARE(session->live(), (RefTriple{43, 3, 1}));
+
+        session->step_chapter(1);   // John has only chapter 3 here
+        QCOMPARE(session->chapter(), std::optional<int>(3));
+
+        session->release();
+        QCOMPARE(session->live(), std::nullopt);
+        QVERIFY(!session->on_air());
+        QCOMPARE(sink.releases, 1);
+        const int lives = live.count();
+        session->release();   // nothing on air: nothing happens
+        QCOMPARE(live.count(), lives);
+        QCOMPARE(sink.releases, 1);
+
+        // Off air, stepping only moves the ready verse.
+        const int shown = sink.slides.size();
+        session->step(1);
+        QCOMPARE(session->verse(), std::optional<int>(2));
+        QCOMPARE(sink.slides.size(), shown);
+        QCOMPARE(session->live(), std::nullopt);
+    }
+
+    // Chapters and verses are clamped to the book; a clamped verse says so.
+    void clamping_and_notes_data()
+    {
+        QTest::addColumn<int>("chapter");
+        QTest::addColumn<int>("verse");
+        QTest::addColumn<int>("want_chapter");
+        QTest::addColumn<int>("want_verse");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("in range") << 23 << 4 << 23 << 4 << "";
+        QTest::newRow("verse past the end") << 23 << 40 << 23 << 6 << "Capitolul are doar 6 versete";
+        QTest::newRow("verse zero") << 23 << 0 << 23 << 1 << "";
+        QTest::newRow("chapter past the end") << 999 << 1 << -1 << 1 << "";
+    }
+    void clamping_and_notes()
+    {
+        QFETCH(int, chapter);
+        QFETCH(int, verse);
+        QSignalSpy notes(session.get(), &ProjectionSession::note_changed);
+        QFETCH(int, want_chapter);
+        QVERIFY(session->select(19, chapter, verse));
+        // -1: the book's last chapter.
+        QCOMPARE(*session->chapter(), want_chapter < 0 ? lib->chapter_count(19) : want_chapter);
+        if (*session->chapter() == 23)
+            QTEST(*session->verse(), "want_verse");
+        QTEST(session->note(), "note");
+    }
+
+    // The history: newest first, no duplicates, bounded, kept in the settings.
+    void history_rules()
+    {
+        QSignalSpy changed(session.get(), &ProjectionSession::history_changed);
+        settings->set(QStringLiteral("ui/history_size"), 2);
+        for (const auto& [b, c, v] : {std::tuple{1, 1, 1}, std::tuple{19, 23, 1}, std::tuple{1, 1, 1}, std::tuple{43, 3, 16}}) {
+            session->select(b, c, v);
+            QVERIFY(session->project());
+        }
+        QCOMPARE(changed.count(), 4);
+        const QList<RefTriple> want{{43, 3, 16}, {1, 1, 1}};
+        QCOMPARE(session->history(), want);
+        QCOMPARE(settings->history(), want);
+        // A new session starts from what the settings kept.
+        ProjectionSession again(*lib, *settings);
+        QCOMPARE(again.history(), want);
+        // A negative size (a hand-edited file) keeps none.
+        settings->set(QStringLiteral("ui/history_size"), -3);
+        session->project();
+        QVERIFY(session->history().isEmpty());
+    }
+
+    // Each mode and top gives its slide, composed from the same texts.
+    void slide_of_each_mode_and_top_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("both, first on top") << "both" << "first" << QStringList{"first", "second"};
+        QTest::newRow("both, second on top") << "both" << "second" << QStringList{"second", "first"};
+        QTest::newRow("first") << "first" << "second" << QStringList{"first"};
+        QTest::newRow("second") << "second" << "first" << QStringList{"second"};
+    }
+    void slide_of_each_mode_and_top()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, top);
+        QFETCH(QStringList, order);
+        RecordingSink screen_sink(screen(mode.toLatin1().constData(), top.toLatin1().constData()));
+        RecordingSink stream_sink(screen("both"), OutputKind::Stream);
+        settings->set(QStringLiteral("ndi/background"), QStringLiteral("transparent"));
+        session->set_sinks({&screen_sink, &stream_sink});
+        session->select(43, 3, 16);
+        QVERIFY(session->project());
+        const Slide slide = screen_sink.slides.last();
+        QStringList got;
+        for (const Line& line : slide.lines)
+            got << line.slot;
+        QCOMPARE(got, order);
+        QCOMPARE(slide.reference, QStringLiteral("Ioan 3:16"));
+        QVERIFY(!slide.style.transparent);
+        // The stream's slide carries the stream's dressing.
+        QVERIFY(stream_sink.slides.last().style.transparent);
+        QCOMPARE(stream_sink.slides.last().lines.size(), 2);
+        // Composition is a pure function of the same inputs.
+        QCOMPARE(slide, compose_slide(*settings, OutputKind::Screen, screen_sink.config(), slide.reference,
+                                      session->texts(43, 3, 16)));
+    }
+
+    // A verse missing from one translation shows the other alone; the
+    // "second" mode falls back to the first text.
+    void missing_translation()
+    {
+        RecordingSink both;
+        RecordingSink second_only(screen("second"));
+        session->set_sinks({&both, &second_only});
+        session->select(43, 3, 17);   // not in ro_test
+        QVERIFY(session->project());
+        QCOMPARE(session->texts(43, 3, 17).first, QString());
+        QCOMPARE(both.slides.last().lines.size(), 1);
+        QCOMPARE(both.slides.last().lines.first().slot, QStringLiteral("second"));
+        QCOMPARE(second_only.slides.last().lines.size(), 1);
+
+        session->select(1, 1, 1);
+        settings->set(QStringLiteral("lang/secondary"), QStringLiteral("no_such"));
+        QVERIFY(session->project());
+        QCOMPARE(session->secondary(), std::nullopt);
+        QCOMPARE(second_only.slides.last().primary(), session->texts(1, 1, 1).first);
+    }
+
+    // A database that fails keeps the last good state everywhere.
+    void database_failure_keeps_the_last_good_state()
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(db_path().toUtf8().constData(), &db), SQLITE_OK);
+        const char* sql =
+            "ALTER TABLE verses RENAME TO verses_data;"
+            "CREATE VIEW verses AS SELECT translation_id, book_id, chapter, verse,"
+            " CASE WHEN (translation_id = 1 AND book_id = 19) OR (translation_id = 2 AND book_id = 43)"
+            " THEN abs(-9223372036854775807 - 1) ELSE text END AS text FROM verses_data;";
+        QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        open();
+
+        session->select(1, 1, 3);
+        QVERIFY(session->project());
+        const int shown = sink.slides.size();
+        QSignalSpy ready(session.get(), &ProjectionSession::ready_changed);
+
+        // The chapter cannot be read: nothing changes but the note.
+        QVERIFY(!session->select(19, 23, 1));
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(session->book(), std::optional<int>(1));
+        QCOMPARE(session->verse(), std::optional<int>(3));
+        QCOMPARE(session->note(), session->read_error_note());
+
+        // The second text cannot be read: the outputs keep the live verse.
+        QVERIFY(session->select(43, 3, 16));
+        QVERIFY(!session->project());
+        QCOMPARE(sink.slides.size(), shown);
+        QCOMPARE(session->live(), (RefTriple{1, 1, 3}));
+        QCOMPARE(session->history().first(), (RefTriple{1, 1, 3}));
+        QCOMPARE(session->note(), session->read_error_note());
+    }
+
+    // With auto-project on, a selected verse goes on air at once.
+    void auto_project_rule()
+    {
+        settings->set(QStringLiteral("ui/auto_project"), true);
+        session->select(19, 23);
+        QCOMPARE(session->live(), std::nullopt);   // no verse yet
+        session->select(19, 23, 2);
+        QCOMPARE(session->live(), (RefTriple{19, 23, 2}));
+    }
+
+    // Typed text goes through the library's parser.
+    void parse_typed_text()
+    {
+        const ParseResult parsed = session->parse(QStringLiteral("ioan 3 16"));
+        QCOMPARE(parsed.book_id(), std::optional<int>(43));
+        QCOMPARE(parsed.chapter, std::optional<int>(3));
+        QCOMPARE(parsed.verse, std::optional<int>(16));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "test_session.moc"
