@@ -294,7 +294,7 @@ int main(int argc, char** argv)
     ScreenConfig on_projector;
     on_projector.screen = 1;
     ScreenConfig second;
-    second.mode = QStringLiteral("second");
+    second.mode = ScreenMode::Second;
     settings.set_screens({on_projector, second});
     settings.set(QStringLiteral("ui/geometry"), QStringLiteral("0,0,1920,1080"));
     settings.set(QStringLiteral("ui/maximised"), false);

@@ -688,8 +688,8 @@ private slots:
         fx->set("secondary/font", "Serif X");
         ControlWindow* w = fx->build();
         ScreenConfig config;
-        config.mode = mode;
-        config.top = top;
+        config.mode = screen_mode_from_text(mode).value_or(ScreenMode::Both);
+        config.top = top_text_from_text(top).value_or(TopText::First);
         const Slide slide = w->session().slide_for(config, OutputKind::Screen, 43, 3, verse);
         QStringList got;
         for (const Line& l : slide.lines) {
@@ -1057,8 +1057,8 @@ private slots:
         ControlWindow* w = fx->build(false);
         const ScreenConfig c = stream_config(*fx->settings);
         QCOMPARE(c.screen, -1);
-        QTEST(c.mode, "want_mode");
-        QTEST(c.top, "want_top");
+        QTEST(to_text(c.mode), "want_mode");
+        QTEST(to_text(c.top), "want_top");
         QCOMPARE(w->ndi_output->size(), QSize(320, 5000));
         QCOMPARE(w->ndi_output->config(), c);
         QCOMPARE(w->ndi_output->kind(), OutputKind::Stream);

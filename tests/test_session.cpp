@@ -53,8 +53,8 @@ private:
 ScreenConfig screen(const char* mode, const char* top = "first")
 {
     ScreenConfig c;
-    c.mode = QString::fromLatin1(mode);
-    c.top = QString::fromLatin1(top);
+    c.mode = *screen_mode_from_text(QString::fromLatin1(mode));
+    c.top = *top_text_from_text(QString::fromLatin1(top));
     return c;
 }
 

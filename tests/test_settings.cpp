@@ -29,7 +29,8 @@ QByteArray read_file(const QString& path)
 
 ScreenConfig screen(int index, const char* mode = "both", const char* top = "first")
 {
-    return ScreenConfig{index, QString::fromLatin1(mode), QString::fromLatin1(top)};
+    return ScreenConfig{index, *screen_mode_from_text(QString::fromLatin1(mode)),
+                        *top_text_from_text(QString::fromLatin1(top))};
 }
 
 } // namespace
@@ -38,7 +39,7 @@ namespace QTest {
 template <>
 char* toString(const ScreenConfig& c)
 {
-    return qstrdup(qPrintable(QStringLiteral("(%1, %2, %3)").arg(c.screen).arg(c.mode, c.top)));
+    return qstrdup(qPrintable(QStringLiteral("(%1, %2, %3)").arg(c.screen).arg(to_text(c.mode), to_text(c.top))));
 }
 template <>
 char* toString(const RefTriple& r)
@@ -68,7 +69,63 @@ private slots:
     void malformed_file_is_saved();
     void read_only_folder_keeps_file_values();
     void config_path_beside_executable();
+    void typed_accessors_follow_the_table();
+    void modes_and_tops_as_text();
 };
+
+// Every generated getter reads what get() reads, defaults and stored values
+// alike, and every setter writes the file's usual text.
+void TestSettings::typed_accessors_follow_the_table()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("halvern.ini"));
+    Settings s(path);
+    int keys = 0;
+#define CHECK_DEFAULT(name, key, type, default_text)                            \
+    QCOMPARE(QVariant::fromValue(s.name()), s.get(QStringLiteral(key)));      \
+    QCOMPARE(QVariant::fromValue(s.name()), setting_default(QStringLiteral(key))); \
+    ++keys;
+    VERSALUME_SETTINGS(CHECK_DEFAULT)
+#undef CHECK_DEFAULT
+    QCOMPARE(keys, SETTING_KEY_COUNT);
+
+    s.set_ui_theme(QStringLiteral("light"));
+    s.set_ndi_fps(25);
+    s.set_output_margin_pct(2.5);
+    s.set_ui_auto_project(true);
+    QVERIFY(s.sync());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    for (const char* line : {"theme=light", "fps=25", "margin_pct=2.5", "auto_project=true"})
+        QVERIFY2(text.contains(line), line);
+    const Settings reader(path);
+    QCOMPARE(reader.ui_theme(), QStringLiteral("light"));
+    QCOMPARE(reader.ndi_fps(), 25);
+    QCOMPARE(reader.output_margin_pct(), 2.5);
+    QVERIFY(reader.ui_auto_project());
+    // A hand-edited value that does not read keeps the default, as get() does.
+    Settings edited(path);
+    edited.set(QStringLiteral("ndi/fps"), QStringLiteral("fast"));
+    QCOMPARE(edited.ndi_fps(), 30);
+}
+
+void TestSettings::modes_and_tops_as_text()
+{
+    for (const auto& [mode, text] : {std::pair{ScreenMode::First, "first"}, std::pair{ScreenMode::Second, "second"},
+                                     std::pair{ScreenMode::Both, "both"}}) {
+        QCOMPARE(to_text(mode), QString::fromLatin1(text));
+        QCOMPARE(screen_mode_from_text(QString::fromLatin1(text)), std::optional<ScreenMode>(mode));
+    }
+    for (const auto& [top, text] : {std::pair{TopText::First, "first"}, std::pair{TopText::Second, "second"}}) {
+        QCOMPARE(to_text(top), QString::fromLatin1(text));
+        QCOMPARE(top_text_from_text(QString::fromLatin1(text)), std::optional<TopText>(top));
+    }
+    for (const char* other : {"", "FIRST", "both ", "top"}) {
+        QCOMPARE(screen_mode_from_text(QString::fromLatin1(other)), std::nullopt);
+        QCOMPARE(top_text_from_text(QString::fromLatin1(other)), std::nullopt);
+    }
+}
 
 void TestSettings::defaults_data()
 {
@@ -309,15 +366,15 @@ void TestSettings::set_screens_writes_exact_json()
     const QString path = dir.filePath(QStringLiteral("halvern.ini"));
     {
         Settings writer(path);
-        writer.set_screens({screen(1, "second", "second"), ScreenConfig{-1, QStringLiteral("FIRST \"x\""), {}}});
+        writer.set_screens({screen(1, "second", "second"), screen(-1, "first")});
         QVERIFY(writer.sync());
     }
     const Settings reader(path);
-    // Entries are stored as given; only reading normalises them.
+    // Entries are stored in the file's own words, in order.
     QCOMPARE(reader.get_string(QStringLiteral("output/screens")),
              QStringLiteral("[{\"screen\": 1, \"mode\": \"second\", \"top\": \"second\"}, "
-                            "{\"screen\": -1, \"mode\": \"FIRST \\\"x\\\"\", \"top\": \"\"}]"));
-    QCOMPARE(reader.screens(), (QList<ScreenConfig>{screen(1, "second", "second"), screen(-1)}));
+                            "{\"screen\": -1, \"mode\": \"first\", \"top\": \"first\"}]"));
+    QCOMPARE(reader.screens(), (QList<ScreenConfig>{screen(1, "second", "second"), screen(-1, "first")}));
 
     Settings empty(dir.filePath(QStringLiteral("empty.ini")));
     empty.set_screens({});

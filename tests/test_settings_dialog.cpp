@@ -500,8 +500,8 @@ void TestSettingsDialog::top_follows_the_mode()
 {
     ScreenConfig config;
     config.screen = 0;
-    config.mode = "both";
-    config.top = "second";
+    config.mode = ScreenMode::Both;
+    config.top = TopText::Second;
     ScreenRow row(config);
     QVERIFY(row.top->isEnabled());
     pick(row.mode, "first");
@@ -510,8 +510,8 @@ void TestSettingsDialog::top_follows_the_mode()
     QVERIFY(!row.top->isEnabled());
     const ScreenConfig read = row.config();
     QCOMPARE(read.screen, 0);
-    QCOMPARE(read.mode, QString("second"));
-    QCOMPARE(read.top, QString("second"));
+    QCOMPARE(read.mode, ScreenMode::Second);
+    QCOMPARE(read.top, TopText::Second);
     pick(row.mode, "both");
     QVERIFY(row.top->isEnabled());
 }

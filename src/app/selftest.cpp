@@ -223,7 +223,7 @@ int _selftest(Library& library, Settings& settings)
     const auto [ndi_width, ndi_height] = stream_size(settings);
     stream.set_size(QSize(ndi_width, ndi_height));
     QList<OutputSink*> sinks{&screen};
-    if (settings.get_bool(QStringLiteral("ndi/enabled")))
+    if (settings.ndi_enabled())
         sinks.append(&stream);
     session.set_sinks(sinks);
     session.select(43, 3, 16);
@@ -243,7 +243,7 @@ int _selftest(Library& library, Settings& settings)
     print(selftest_window_line(floor));
     print(selftest_font_lines(static_cast<int>(QFontDatabase::families().size())));
     print(selftest_screen_lines(qt_screens(), floor));
-    print(selftest_ndi_line(settings.get_bool("ndi/enabled"), sender.status()));
+    print(selftest_ndi_line(settings.ndi_enabled(), sender.status()));
 
     // Closing saves the window's geometry as the program's close does.
     window.close();

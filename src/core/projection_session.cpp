@@ -19,7 +19,7 @@ QString ProjectionSession::t(const QString& key) const
 
 QString ProjectionSession::ui_lang() const
 {
-    return settings_.get_string(QStringLiteral("lang/ui")) == QLatin1String("en") ? QStringLiteral("en")
+    return settings_.lang_ui() == QLatin1String("en") ? QStringLiteral("en")
                                                                                  : QStringLiteral("ro");
 }
 
@@ -48,7 +48,7 @@ std::optional<Translation> ProjectionSession::primary() const
 {
     // What the translation bar shows on top is what is projected: a code that
     // names no translation means the library's first one.
-    if (auto t = lib_.translation_by_code(settings_.get_string(QStringLiteral("lang/primary"))))
+    if (auto t = lib_.translation_by_code(settings_.lang_primary()))
         return t;
     if (!lib_.translations().isEmpty())
         return lib_.translations().first();
@@ -57,9 +57,9 @@ std::optional<Translation> ProjectionSession::primary() const
 
 std::optional<Translation> ProjectionSession::secondary() const
 {
-    if (!settings_.get_bool(QStringLiteral("lang/show_secondary")))
+    if (!settings_.lang_show_secondary())
         return std::nullopt;
-    const auto second = lib_.translation_by_code(settings_.get_string(QStringLiteral("lang/secondary")));
+    const auto second = lib_.translation_by_code(settings_.lang_secondary());
     const auto first = primary();
     if (!second || (first && first->id == second->id))
         return std::nullopt;
@@ -80,9 +80,9 @@ QList<Translation> ProjectionSession::reader_choices() const
         if (t && !out.contains(*t))
             out.append(*t);
     };
-    add(settings_.get_string(QStringLiteral("lang/primary")));
-    if (settings_.get_bool(QStringLiteral("lang/show_secondary")))
-        add(settings_.get_string(QStringLiteral("lang/secondary")));
+    add(settings_.lang_primary());
+    if (settings_.lang_show_secondary())
+        add(settings_.lang_secondary());
     if (out.isEmpty() && !lib_.translations().isEmpty())
         out.append(lib_.translations().first());
     return out;
@@ -91,7 +91,7 @@ QList<Translation> ProjectionSession::reader_choices() const
 Translation ProjectionSession::reader_translation() const
 {
     const QList<Translation> choices = reader_choices();
-    const QString wanted = settings_.get_string(QStringLiteral("ui/reader_lang"));
+    const QString wanted = settings_.ui_reader_lang();
     for (const Translation& t : choices) {
         if (!wanted.isEmpty() && t.code == wanted)
             return t;
@@ -103,10 +103,10 @@ void ProjectionSession::set_translations(const QString& top, const QString& bott
 {
     if (top.isEmpty())
         return;
-    settings_.set(QStringLiteral("lang/primary"), top);
-    settings_.set(QStringLiteral("lang/show_secondary"), !bottom.isEmpty());
+    settings_.set_lang_primary(top);
+    settings_.set_lang_show_secondary(!bottom.isEmpty());
     if (!bottom.isEmpty())
-        settings_.set(QStringLiteral("lang/secondary"), bottom);
+        settings_.set_lang_secondary(bottom);
     QString note;
     if (book_ && chapter_) {
         try {
@@ -175,7 +175,7 @@ bool ProjectionSession::select(std::optional<int> book, std::optional<int> chapt
     chapter_text_ = text;
     note_ = note;
     emit ready_changed();
-    if (settings_.get_bool(QStringLiteral("ui/auto_project")) && verse_)
+    if (settings_.ui_auto_project() && verse_)
         project();
     return true;
 }
@@ -301,7 +301,7 @@ void ProjectionSession::push_history(const RefTriple& reference)
     history_.removeAll(reference);
     history_.prepend(reference);
     // A negative size (hand-edited file) keeps none.
-    const int keep = std::max(0, settings_.get_int(QStringLiteral("ui/history_size")));
+    const int keep = std::max(0, settings_.ui_history_size());
     while (history_.size() > keep)
         history_.removeLast();
     settings_.set_history(history_);

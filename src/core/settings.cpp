@@ -15,55 +15,47 @@
 namespace versalume {
 
 const SettingDef SETTING_KEYS[] = {
-    {"lang/primary", SettingType::Text, "ro_valdena"},
-    {"lang/secondary", SettingType::Text, "en_tremlo"},
-    {"lang/show_secondary", SettingType::Boolean, "true"},
-    {"lang/ui", SettingType::Text, "ro"},
-    {"output/screens", SettingType::Text, DEFAULT_SCREENS_JSON},
-    {"output/screen", SettingType::Integer, "-1"},
-    {"output/bg_color", SettingType::Text, "#000000"},
-    {"output/bg_image", SettingType::Text, ""},
-    {"output/margin_pct", SettingType::Number, "6.0"},
-    {"output/gap_pct", SettingType::Number, "4.0"},
-    {"output/show_reference", SettingType::Boolean, "true"},
-    {"output/reference_pct", SettingType::Number, "4.0"},
-    {"output/reference_color", SettingType::Text, "#8aa0b8"},
-    {"primary/font", SettingType::Text, "Segoe UI"},
-    {"primary/color", SettingType::Text, "#ffffff"},
-    {"primary/bg_color", SettingType::Text, ""},
-    {"primary/bold", SettingType::Boolean, "false"},
-    {"primary/max_pct", SettingType::Number, "9.0"},
-    {"primary/weight_pct", SettingType::Number, "60.0"},
-    {"type/same_font", SettingType::Boolean, "true"},
-    {"secondary/font", SettingType::Text, "Segoe UI"},
-    {"secondary/color", SettingType::Text, "#c8d4e0"},
-    {"secondary/bg_color", SettingType::Text, ""},
-    {"secondary/bold", SettingType::Boolean, "false"},
-    {"secondary/max_pct", SettingType::Number, "7.0"},
-    {"ndi/enabled", SettingType::Boolean, "false"},
-    {"ndi/name", SettingType::Text, "Versalume"},
-    {"ndi/fps", SettingType::Integer, "30"},
-    {"ndi/width", SettingType::Integer, "1920"},
-    {"ndi/height", SettingType::Integer, "1080"},
-    {"ndi/mode", SettingType::Text, "both"},
-    {"ndi/top", SettingType::Text, "first"},
-    {"ndi/background", SettingType::Text, "projector"},
-    {"ndi/bg_color", SettingType::Text, "#000000"},
-    {"ndi/text_mode", SettingType::Text, "projector"},
-    {"ndi/primary_color", SettingType::Text, "#ffffff"},
-    {"ndi/secondary_color", SettingType::Text, "#ffd400"},
-    {"ndi/plain_blocks", SettingType::Boolean, "false"},
-    {"ui/theme", SettingType::Text, "dark"},
-    {"ui/layout", SettingType::Text, "block"},
-    {"ui/book_order", SettingType::Text, "canonical"},
-    {"ui/reader_lang", SettingType::Text, ""},
-    {"ui/auto_project", SettingType::Boolean, "false"},
-    {"ui/touch_scale", SettingType::Number, "1.0"},
-    {"ui/history_size", SettingType::Integer, "24"},
-    {"ui/geometry", SettingType::Text, ""},
-    {"ui/maximised", SettingType::Boolean, "true"},
+#define VERSALUME_SETTING_DEF(name, key, type, default_text) {key, SettingType::type, default_text},
+    VERSALUME_SETTINGS(VERSALUME_SETTING_DEF)
+#undef VERSALUME_SETTING_DEF
 };
 const int SETTING_KEY_COUNT = int(sizeof(SETTING_KEYS) / sizeof(SETTING_KEYS[0]));
+
+QString to_text(ScreenMode mode)
+{
+    switch (mode) {
+    case ScreenMode::First:
+        return QStringLiteral("first");
+    case ScreenMode::Second:
+        return QStringLiteral("second");
+    case ScreenMode::Both:
+        break;
+    }
+    return QStringLiteral("both");
+}
+
+QString to_text(TopText top)
+{
+    return top == TopText::Second ? QStringLiteral("second") : QStringLiteral("first");
+}
+
+std::optional<ScreenMode> screen_mode_from_text(const QString& text)
+{
+    for (ScreenMode mode : {ScreenMode::First, ScreenMode::Second, ScreenMode::Both}) {
+        if (text == to_text(mode))
+            return mode;
+    }
+    return std::nullopt;
+}
+
+std::optional<TopText> top_text_from_text(const QString& text)
+{
+    for (TopText top : {TopText::First, TopText::Second}) {
+        if (text == to_text(top))
+            return top;
+    }
+    return std::nullopt;
+}
 
 namespace {
 
@@ -161,11 +153,8 @@ std::optional<ScreenConfig> screen_config(const QJsonValue& element)
         return std::nullopt;
     ScreenConfig config;
     config.screen = *screen;
-    const QString mode = entry.value(QLatin1String("mode")).toString();
-    if (mode == QLatin1String("first") || mode == QLatin1String("second"))
-        config.mode = mode;
-    if (entry.value(QLatin1String("top")).toString() == QLatin1String("second"))
-        config.top = QStringLiteral("second");
+    config.mode = screen_mode_from_text(entry.value(QLatin1String("mode")).toString()).value_or(ScreenMode::Both);
+    config.top = top_text_from_text(entry.value(QLatin1String("top")).toString()).value_or(TopText::First);
     return config;
 }
 
@@ -337,8 +326,8 @@ void Settings::set_screens(const QList<ScreenConfig>& list)
     QStringList entries;
     for (const ScreenConfig& config : list) {
         entries.append(QStringLiteral("{\"screen\": %1, \"mode\": %2, \"top\": %3}")
-                           .arg(QString::number(config.screen), json_string(config.mode),
-                                json_string(config.top)));
+                           .arg(QString::number(config.screen), json_string(to_text(config.mode)),
+                                json_string(to_text(config.top))));
     }
     set(QStringLiteral("output/screens"),
         QStringLiteral("[%1]").arg(entries.join(QStringLiteral(", "))));

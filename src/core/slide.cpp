@@ -39,67 +39,62 @@ QString Slide::secondary() const
 
 SlideStyle slide_style(const Settings& settings, OutputKind kind)
 {
-    const auto s = [&](const char* key) { return settings.get_string(QString::fromLatin1(key)); };
     SlideStyle style;
-    style.background_color = s("output/bg_color");
-    style.background_image = s("output/bg_image");
-    style.margin_pct = settings.get_double(QStringLiteral("output/margin_pct"));
-    style.gap_pct = settings.get_double(QStringLiteral("output/gap_pct"));
-    style.show_reference = settings.get_bool(QStringLiteral("output/show_reference"));
-    style.reference_pct = settings.get_double(QStringLiteral("output/reference_pct"));
-    style.reference_color = s("output/reference_color");
-    style.reference_font = s("primary/font");
+    style.background_color = settings.output_bg_color();
+    style.background_image = settings.output_bg_image();
+    style.margin_pct = settings.output_margin_pct();
+    style.gap_pct = settings.output_gap_pct();
+    style.show_reference = settings.output_show_reference();
+    style.reference_pct = settings.output_reference_pct();
+    style.reference_color = settings.output_reference_color();
+    style.reference_font = settings.primary_font();
     if (kind != OutputKind::Stream)
         return style;
 
     // The stream paints the projector's background unless told otherwise;
     // its own colour or transparency leaves the background image out.
-    const QString background = s("ndi/background");
+    const QString background = settings.ndi_background();
     if (background == QLatin1String("transparent")) {
         style.transparent = true;
         style.background_image.clear();
     } else if (background == QLatin1String("custom")) {
-        const QString color = s("ndi/bg_color");
+        const QString color = settings.ndi_bg_color();
         style.background_color = color.isEmpty() ? QStringLiteral("#000000") : color;
         style.background_image.clear();
     }
-    if (s("ndi/text_mode") == QLatin1String("custom")) {
+    if (settings.ndi_text_mode() == QLatin1String("custom")) {
         // An empty colour keeps the line's own.
-        for (const auto& [slot, key] : {std::pair{"first", "ndi/primary_color"}, std::pair{"second", "ndi/secondary_color"}}) {
-            const QString color = s(key);
-            if (!color.isEmpty())
-                style.slot_colors.insert(QString::fromLatin1(slot), color);
-        }
+        if (const QString color = settings.ndi_primary_color(); !color.isEmpty())
+            style.slot_colors.insert(QStringLiteral("first"), color);
+        if (const QString color = settings.ndi_secondary_color(); !color.isEmpty())
+            style.slot_colors.insert(QStringLiteral("second"), color);
     }
-    if (settings.get_bool(QStringLiteral("ndi/plain_blocks")))
+    if (settings.ndi_plain_blocks())
         style.stripes = false;
     return style;
 }
 
 QPair<Line, Line> styled_lines(const Settings& settings, const QString& first_text, const QString& second_text)
 {
-    const auto s = [&](const char* key) { return settings.get_string(QString::fromLatin1(key)); };
-    const auto b = [&](const char* key) { return settings.get_bool(QString::fromLatin1(key)); };
-    const auto d = [&](const char* key) { return settings.get_double(QString::fromLatin1(key)); };
-    const double w = d("primary/weight_pct");
+    const double w = settings.primary_weight_pct();
 
     Line first;
     first.text = first_text;
-    first.color = s("primary/color");
-    first.background = s("primary/bg_color");
-    first.font = s("primary/font");
-    first.bold = b("primary/bold");
-    first.max_pct = d("primary/max_pct");
+    first.color = settings.primary_color();
+    first.background = settings.primary_bg_color();
+    first.font = settings.primary_font();
+    first.bold = settings.primary_bold();
+    first.max_pct = settings.primary_max_pct();
     first.weight = w;
     first.slot = QStringLiteral("first");
 
     Line second;
     second.text = second_text;
-    second.color = s("secondary/color");
-    second.background = s("secondary/bg_color");
-    second.font = b("type/same_font") ? s("primary/font") : s("secondary/font");
-    second.bold = b("secondary/bold");
-    second.max_pct = d("secondary/max_pct");
+    second.color = settings.secondary_color();
+    second.background = settings.secondary_bg_color();
+    second.font = settings.type_same_font() ? settings.primary_font() : settings.secondary_font();
+    second.bold = settings.secondary_bold();
+    second.max_pct = settings.secondary_max_pct();
     second.weight = std::max(10.0, 100.0 - w);
     second.slot = QStringLiteral("second");
     return {first, second};
@@ -109,19 +104,15 @@ ScreenConfig stream_config(const Settings& settings)
 {
     ScreenConfig config;
     config.screen = -1;
-    const QString mode = settings.get_string(QStringLiteral("ndi/mode"));
-    const bool known = mode == QLatin1String("first") || mode == QLatin1String("second")
-        || mode == QLatin1String("both");
-    config.mode = known ? mode : QStringLiteral("both");
-    config.top = settings.get_string(QStringLiteral("ndi/top")) == QLatin1String("second") ? QStringLiteral("second")
-                                                                                         : QStringLiteral("first");
+    // An unknown mode shows both; only "second" puts the second on top.
+    config.mode = screen_mode_from_text(settings.ndi_mode()).value_or(ScreenMode::Both);
+    config.top = settings.ndi_top() == QLatin1String("second") ? TopText::Second : TopText::First;
     return config;
 }
 
 QPair<int, int> stream_size(const Settings& settings)
 {
-    return {std::max(320, settings.get_int(QStringLiteral("ndi/width"))),
-            std::max(240, settings.get_int(QStringLiteral("ndi/height")))};
+    return {std::max(320, settings.ndi_width()), std::max(240, settings.ndi_height())};
 }
 
 Slide compose_slide(const Settings& settings, OutputKind kind, const ScreenConfig& config,
@@ -129,14 +120,17 @@ Slide compose_slide(const Settings& settings, OutputKind kind, const ScreenConfi
 {
     const auto [first, second] = styled_lines(settings, texts.first, texts.second);
     QList<Line> chosen;
-    if (config.mode == QLatin1String("first"))
+    switch (config.mode) {
+    case ScreenMode::First:
         chosen = {first};
-    else if (config.mode == QLatin1String("second"))
+        break;
+    case ScreenMode::Second:
         chosen = {second.text.isEmpty() ? first : second};
-    else if (config.top == QLatin1String("second"))
-        chosen = {second, first};
-    else
-        chosen = {first, second};
+        break;
+    case ScreenMode::Both:
+        chosen = config.top == TopText::Second ? QList<Line>{second, first} : QList<Line>{first, second};
+        break;
+    }
 
     Slide slide;
     slide.reference = reference;

@@ -114,7 +114,7 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
     : QMainWindow(parent), lib(lib_), settings(settings_),
       session_(new ProjectionSession(lib_, settings_, this)), glyphs_(std::make_shared<GlyphCache>())
 {
-    lang_ui = settings.get_string(QStringLiteral("lang/ui"));
+    lang_ui = settings.lang_ui();
     if (lang_ui.isEmpty())
         lang_ui = QStringLiteral("ro");
     ndi = new NdiSender(settings, this);
@@ -170,10 +170,10 @@ QString ControlWindow::_t(const QString& key) const
 
 void ControlWindow::_apply_theme()
 {
-    QString theme = settings.get_string(QStringLiteral("ui/theme"));
+    QString theme = settings.ui_theme();
     if (theme.isEmpty())
         theme = QStringLiteral("dark");
-    setStyleSheet(stylesheet(settings.get_double(QStringLiteral("ui/touch_scale")), theme));
+    setStyleSheet(stylesheet(settings.ui_touch_scale(), theme));
 }
 
 void ControlWindow::_build_ui()
@@ -197,7 +197,7 @@ void ControlWindow::_build_ui()
     top->addWidget(search, 1);
     order_toggle = new SegmentedControl({{QStringLiteral("canonical"), _t(QStringLiteral("order_canonical"))},
                                          {QStringLiteral("alpha"), _t(QStringLiteral("order_alpha"))}},
-                                        settings.get_string(QStringLiteral("ui/book_order")));
+                                        settings.ui_book_order());
     connect(order_toggle, &SegmentedControl::changed, this, &ControlWindow::_on_order_changed);
     top->addWidget(order_toggle);
     settings_btn = bar_button(QStringLiteral("⚙"), "segButton");
@@ -207,7 +207,7 @@ void ControlWindow::_build_ui()
     root->addLayout(top);
 
     // Selection row: the touch widgets, in one block or in three columns.
-    const double scale = settings.get_double(QStringLiteral("ui/touch_scale"));
+    const double scale = settings.ui_touch_scale();
     book_grid = new BookGrid(scale);
     connect(book_grid, &BookGrid::selected, this, &ControlWindow::_on_book_picked);
     chapter_grid = new RangeGrid(scale);
@@ -225,7 +225,7 @@ void ControlWindow::_build_ui()
 
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    if (settings.get_string(QStringLiteral("ui/layout")) == QLatin1String("block")) {
+    if (settings.ui_layout() == QLatin1String("block")) {
         block = new SelectorBlock({{QStringLiteral("book"), _t(QStringLiteral("book"))},
                                    {QStringLiteral("chapter"), _t(QStringLiteral("chapter"))},
                                    {QStringLiteral("verse"), _t(QStringLiteral("verse"))}},
@@ -391,7 +391,7 @@ bool ControlWindow::eventFilter(QObject* obj, QEvent* event)
 
 void ControlWindow::_apply_ui_language()
 {
-    lang_ui = settings.get_string(QStringLiteral("lang/ui"));
+    lang_ui = settings.lang_ui();
     if (lang_ui.isEmpty())
         lang_ui = QStringLiteral("ro");
     search->setPlaceholderText(_t(QStringLiteral("search_hint")));
@@ -420,7 +420,7 @@ void ControlWindow::_apply_ui_language()
 
 void ControlWindow::_restore_geometry()
 {
-    const QStringList parts = settings.get_string(QStringLiteral("ui/geometry")).split(QLatin1Char(','));
+    const QStringList parts = settings.ui_geometry().split(QLatin1Char(','));
     int v[4] = {};
     bool ok = parts.size() == 4;
     for (int i = 0; ok && i < 4; ++i)
@@ -436,16 +436,15 @@ void ControlWindow::_restore_geometry()
         return;
     }
     setGeometry(saved);
-    if (settings.get_bool(QStringLiteral("ui/maximised")))
+    if (settings.ui_maximised())
         showMaximized();
 }
 
 void ControlWindow::closeEvent(QCloseEvent* event)
 {
     const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
-    settings.set(QStringLiteral("ui/geometry"),
-                 QString::asprintf("%d,%d,%d,%d", g.x(), g.y(), g.width(), g.height()));
-    settings.set(QStringLiteral("ui/maximised"), isMaximized());
+    settings.set_ui_geometry(QString::asprintf("%d,%d,%d,%d", g.x(), g.y(), g.width(), g.height()));
+    settings.set_ui_maximised(isMaximized());
     settings.sync();
     ndi->stop();
     for (OutputWindow* w : std::as_const(outputs)) {
@@ -592,16 +591,16 @@ void ControlWindow::_refresh_books()
 
 void ControlWindow::_on_order_changed(const QString& key)
 {
-    settings.set(QStringLiteral("ui/book_order"), key);
+    settings.set_ui_book_order(key);
     _refresh_books();
     _focus_search();
 }
 
 void ControlWindow::_refresh_translations()
 {
-    const bool second = settings.get_bool(QStringLiteral("lang/show_secondary"));
-    translations->set_translations(lib.translations(), settings.get_string(QStringLiteral("lang/primary")),
-                                   second ? settings.get_string(QStringLiteral("lang/secondary")) : QString(),
+    const bool second = settings.lang_show_secondary();
+    translations->set_translations(lib.translations(), settings.lang_primary(),
+                                   second ? settings.lang_secondary() : QString(),
                                    _t(QStringLiteral("no_second")));
 }
 
@@ -700,7 +699,7 @@ void ControlWindow::_show_book_candidates(const QList<int>& candidates, std::opt
 
 void ControlWindow::_show_text_results(const QString& query)
 {
-    const auto primary = lib.translation_by_code(settings.get_string(QStringLiteral("lang/primary")));
+    const auto primary = lib.translation_by_code(settings.lang_primary());
     const QList<SearchHit> hits = lib.search_text(query, primary ? primary->id : 1, POPUP_HITS);
     popup->clear();
     if (hits.isEmpty()) {
@@ -915,7 +914,7 @@ void ControlWindow::_attach_sinks()
     QList<OutputSink*> sinks;
     for (OutputWindow* w : std::as_const(outputs))
         sinks.append(w);
-    if (settings.get_bool(QStringLiteral("ndi/enabled")))
+    if (settings.ndi_enabled())
         sinks.append(ndi_sink_.get());
     session_->set_sinks(sinks);
 }
@@ -934,7 +933,7 @@ void ControlWindow::_start_output()
     _attach_sinks();
     _resolve_screens();
     QString ndi_text;
-    if (settings.get_bool(QStringLiteral("ndi/enabled"))) {
+    if (settings.ndi_enabled()) {
         ndi_text = fill(_t(QStringLiteral("ndi_on")), ndi->restart());
     } else {
         ndi->stop();
@@ -1075,7 +1074,7 @@ void ControlWindow::_screens_changed(QScreen* added, bool removed)
         if (QScreen* screen = w->resolve_screen(w->config().screen, this, taken))
             taken.append(screen);
     }
-    _write_output_status(settings.get_bool(QStringLiteral("ndi/enabled"))
+    _write_output_status(settings.ndi_enabled()
                              ? fill(_t(QStringLiteral("ndi_on")), ndi->status())
                              : _t(QStringLiteral("ndi_off")));
     if (changed)

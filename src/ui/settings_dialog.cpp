@@ -179,8 +179,8 @@ ScreenRow::ScreenRow(const ScreenConfig& config, QWidget* parent) : QFrame(paren
     remove = small_button("×", 36, "Scoate ecranul / remove");
 
     choose(screen, config.screen);
-    choose(mode, config.mode);
-    choose(top, config.top);
+    choose(mode, to_text(config.mode));
+    choose(top, to_text(config.top));
 
     row->addWidget(new QLabel("Ecran:"));
     row->addWidget(screen, 2);
@@ -196,8 +196,8 @@ ScreenConfig ScreenRow::config() const
 {
     ScreenConfig c;
     c.screen = screen->currentData().toInt();
-    c.mode = data_of(mode);
-    c.top = data_of(top);   // read while disabled too: it keeps its choice
+    c.mode = screen_mode_from_text(data_of(mode)).value_or(ScreenMode::Both);
+    c.top = top_text_from_text(data_of(top)).value_or(TopText::First);   // read while disabled too: it keeps its choice
     return c;
 }
 
