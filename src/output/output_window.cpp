@@ -1,6 +1,7 @@
 #include "output_window.h"
 
 #include "glyph_cache.h"
+#include "screen_policy.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -27,26 +28,15 @@ OutputWindow::OutputWindow(QWidget* parent, std::shared_ptr<GlyphCache> glyphs)
 QScreen* OutputWindow::resolve_screen(int index, QWidget* control_window, const QList<QScreen*>& avoid)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.isEmpty()) {
-        target_screen_ = nullptr;
-        return nullptr;
-    }
-    if (index >= 0 && index < screens.size()) {
-        target_screen_ = screens.at(index);
-        return target_screen_;
-    }
-    QList<QScreen*> taken = avoid;
+    QList<int> taken;
+    for (QScreen* screen : avoid)
+        taken.append(int(screens.indexOf(screen)));
     // A control window that was never shown has no native window and so no
     // screen of its own yet.
     if (control_window && control_window->windowHandle() && control_window->windowHandle()->screen())
-        taken.append(control_window->windowHandle()->screen());
-    target_screen_ = screens.last();
-    for (QScreen* screen : screens) {
-        if (!taken.contains(screen)) {
-            target_screen_ = screen;
-            break;
-        }
-    }
+        taken.append(int(screens.indexOf(control_window->windowHandle()->screen())));
+    const std::optional<int> picked = pick_screen(index, int(screens.size()), taken);
+    target_screen_ = picked ? screens.at(*picked) : nullptr;
     return target_screen_;
 }
 

@@ -7,6 +7,7 @@
 #include "ndi_output.h"
 #include "output_window.h"
 #include "projection_session.h"
+#include "screen_policy.h"
 #include "settings_dialog.h"
 #include "theme.h"
 #include "widgets.h"
@@ -991,34 +992,21 @@ QScreen* ControlWindow::_home_screen(OutputWindow* w, const QList<QScreen*>& tak
                                       QScreen* added) const
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* own = _own_screen();
-    // A returning screen may come back at another place in Qt's list, so
-    // the screen that was lost is known by its name first.
-    const QString lost = w->awaiting().value_or(QString());
-    for (QScreen* screen : screens) {
-        if (!lost.isEmpty() && screen->name() == lost)
-            return screen == own ? nullptr : screen;
+    const auto index_of = [&](QScreen* screen) {
+        const int i = screen ? int(screens.indexOf(screen)) : -1;
+        return i >= 0 ? std::optional<int>(i) : std::nullopt;
+    };
+    QStringList names;
+    for (QScreen* screen : screens)
+        names.append(screen->name());
+    QList<int> taken_indexes;
+    for (QScreen* screen : taken) {
+        if (const auto i = index_of(screen))
+            taken_indexes.append(*i);
     }
-    // Still missing: only a screen that appears at the configured place
-    // stands in for it.
-    if (!lost.isEmpty() && !added)
-        return nullptr;
-    QScreen* home = nullptr;
-    if (w->config().screen >= 0) {
-        home = screens.value(w->config().screen);
-        if (added && taken.contains(home))
-            home = nullptr;
-    } else {
-        for (QScreen* screen : screens) {
-            if (!taken.contains(screen) && screen != own) {
-                home = screen;
-                break;
-            }
-        }
-    }
-    if (added && home != added)
-        return nullptr;
-    return home == own ? nullptr : home;
+    const std::optional<int> home = home_screen(names, index_of(_own_screen()), w->awaiting().value_or(QString()),
+                                                w->config().screen, taken_indexes, index_of(added));
+    return home ? screens.value(*home) : nullptr;
 }
 
 bool ControlWindow::_reclaim_awaiting(QList<QScreen*>& taken, QScreen* added)
