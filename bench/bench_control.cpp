@@ -139,9 +139,12 @@ int main(int argc, char** argv)
 
     ControlWindow w(lib, settings);
     w.start();
+    // The window keeps its parts to itself; the benchmark finds them as a
+    // test does.
+    auto* search = w.findChild<QLineEdit*>(QStringLiteral("searchBox"));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    std::printf("NDI: %s\n", qPrintable(w.ndi->status()));
+    std::printf("NDI: %s\n", qPrintable(w.ndi_sender()->status()));
 
     // Keystrokes: from another book each round, so each round moves the grids.
     Figures keys;
@@ -149,8 +152,8 @@ int main(int argc, char** argv)
     for (int round = 0; round < 30; ++round) {
         w.select(1, 1, 1);
         for (int n = 1; n <= typed.size(); ++n) {
-            w.search->setText(typed.left(n));
-            keys.add(timed([&] { w._on_search_edited(typed.left(n)); }));
+            search->setText(typed.left(n));
+            keys.add(timed([&] { emit search->textEdited(typed.left(n)); }));
         }
     }
     keys.print("keystroke (ioan 3 16, a key at a time)", 2);
@@ -168,10 +171,10 @@ int main(int argc, char** argv)
     w.project();
     for (int round = 0; round < 40; ++round) {
         const int verse = 1 + round % 20;
-        w.search->setText(QStringLiteral("ioan 3 %1").arg(verse));
+        search->setText(QStringLiteral("ioan 3 %1").arg(verse));
         project.add(timed([&] {
-            w._on_search_return();
-            for (OutputWindow* o : w.outputs)
+            emit search->returnPressed();
+            for (OutputWindow* o : w.outputs())
                 o->frame();
         }));
         QCoreApplication::processEvents();
@@ -186,7 +189,7 @@ int main(int argc, char** argv)
         sel.add(timed([&] { w.select(43, 3, verse, true); }));
         proj.add(timed([&] { w.project(); }));
         frames.add(timed([&] {
-            for (OutputWindow* o : w.outputs)
+            for (OutputWindow* o : w.outputs())
                 o->frame();
         }));
         QCoreApplication::processEvents();
@@ -194,7 +197,7 @@ int main(int argc, char** argv)
     sel.print("  of which select", 16);
     proj.print("  of which project (with the NDI frame)", 16);
     frames.print("  of which the two screen frames", 16);
-    std::printf("outputs live: %d, NDI: %s\n", int(w.is_live()), qPrintable(w.ndi->status()));
+    std::printf("outputs live: %d, NDI: %s\n", int(w.is_live()), qPrintable(w.ndi_sender()->status()));
     w.close();
     return 0;
 }

@@ -144,7 +144,10 @@ FakeNdiState* fake_state()
 class Operator {
 public:
     Operator(ControlWindow& w, Library& lib, Settings& settings, FakeNdiState* fake, long settings_every)
-        : settings_every(settings_every), w(w), lib(lib), settings(settings), fake(fake)
+        : settings_every(settings_every), w(w), lib(lib), settings(settings), fake(fake),
+          // The window keeps its parts to itself; found as a test finds them.
+          search(w.findChild<QLineEdit*>(QStringLiteral("searchBox"))),
+          translations(w.findChild<TranslationBar*>())
     {
         for (const Book& book : lib.books())
             books.append(book.id);
@@ -174,7 +177,7 @@ public:
         case 3:
             return switch_pair();
         case 4:
-            return w.translations->swap_btn->click();
+            return translations->swap_btn->click();
         default:
             return w.release();
         }
@@ -198,9 +201,9 @@ private:
         // A name that names two books ("Jude") opens the popup instead.
         if (rng() % 2 && lib.parse(name).candidates.size() == 1) {
             const QString typed = QStringLiteral("%1 %2 %3").arg(name).arg(chapter).arg(verse);
-            w.search->setText(typed);
-            w._on_search_edited(typed);
-            w._on_search_return();
+            search->setText(typed);
+            emit search->textEdited(typed);
+            emit search->returnPressed();
             if (!w.session().live() || w.session().live()->book != book || w.session().live()->chapter != chapter || w.session().live()->verse != verse) {
                 if (++wrong_verses <= 5)
                     std::printf("typed \"%s\": live %s\n", qPrintable(typed),
@@ -218,7 +221,7 @@ private:
     // The second translation off, or on again.
     void switch_pair()
     {
-        QComboBox* bottom = w.translations->bottom;
+        QComboBox* bottom = translations->bottom;
         const int none = bottom->count() - 1;
         bottom->setCurrentIndex(bottom->currentIndex() == none ? 0 : none);
     }
@@ -249,6 +252,8 @@ private:
     Library& lib;
     Settings& settings;
     FakeNdiState* fake;
+    QLineEdit* search;
+    TranslationBar* translations;
     QList<int> books;
     std::mt19937 rng{20240601};
     int walk = 0;
@@ -312,6 +317,8 @@ int main(int argc, char** argv)
 
     ControlWindow w(lib, settings);
     w.start();
+    // The window keeps its parts to itself; the benchmark finds them as a
+    // test does.
     // Ten times in a short run, every 2,000 actions in a long one.
     Operator op(w, lib, settings, fake, std::clamp(count / 10, 20L, 2000L));
     QElapsedTimer clock;
@@ -321,7 +328,7 @@ int main(int argc, char** argv)
     // The warm-up fills the chapter cache to its bound (every chapter read
     // once, as a long service would) and the glyph cache to its own.
     QTimer::singleShot(0, &w, [&] {
-        std::printf("NDI: %s\n", qPrintable(w.ndi->status()));
+        std::printf("NDI: %s\n", qPrintable(w.ndi_sender()->status()));
         for (const Book& book : lib.books())
             for (int c = 1; c <= lib.chapter_count(book.id); ++c)
                 lib.prefetch(book.id, c);

@@ -40,8 +40,8 @@ TapButton* number_button(RangeGrid* grid, int number)
 QStringList popup_texts(ControlWindow* w)
 {
     QStringList out;
-    for (int i = 0; i < w->popup->count(); ++i)
-        out << w->popup->item(i)->text();
+    for (int i = 0; i < ui::popup(w)->count(); ++i)
+        out << ui::popup(w)->item(i)->text();
     return out;
 }
 
@@ -66,7 +66,7 @@ void through_settings(ControlWindow* w, const std::function<void(SettingsDialog*
         box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
     });
     poll->start(10);
-    QTest::keyClick(w->search, Qt::Key_F1);
+    QTest::keyClick(ui::search(w), Qt::Key_F1);
 }
 
 void choose(QComboBox* combo, const QString& data)
@@ -103,19 +103,19 @@ private slots:
             {"ioan 3 16", 43, 3, 16},
         };
         for (const Step& s : steps) {
-            w->search->selectAll();
+            ui::search(w)->selectAll();
             key(w, Qt::Key_Backspace);
             type(w, QString::fromLatin1(s.typed));
-            QCOMPARE(w->search->text(), QString::fromLatin1(s.typed));   // never rewritten under the fingers
+            QCOMPARE(ui::search(w)->text(), QString::fromLatin1(s.typed));   // never rewritten under the fingers
             QCOMPARE(w->session().book(), s.book);
             QCOMPARE(w->session().chapter(), s.chapter);
             QCOMPARE(w->session().verse(), s.verse);
         }
-        QCOMPARE(w->book_grid->current(), std::optional<int>(43));
-        QCOMPARE(w->chapter_grid->current(), std::optional<int>(3));
-        QCOMPARE(w->verse_grid->current(), std::optional<int>(16));
-        QCOMPARE(w->reader->current(), std::optional<int>(16));
-        QCOMPARE(w->reader->title->text(), QStringLiteral("Ioan 3"));
+        QCOMPARE(ui::book_grid(w)->current(), std::optional<int>(43));
+        QCOMPARE(ui::chapter_grid(w)->current(), std::optional<int>(3));
+        QCOMPARE(ui::verse_grid(w)->current(), std::optional<int>(16));
+        QCOMPARE(ui::reader(w)->current(), std::optional<int>(16));
+        QCOMPARE(ui::reader(w)->title->text(), QStringLiteral("Ioan 3"));
         QVERIFY(!w->is_live());
 
         key(w, Qt::Key_Return);
@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
         QVERIFY(w->output()->slide().primary().startsWith(QStringLiteral("Fiindcă")));
         QVERIFY(w->output()->slide().secondary().startsWith(QStringLiteral("For God")));
-        QCOMPARE(w->search->selectedText(), w->search->text());   // the next reference replaces it
+        QCOMPARE(ui::search(w)->selectedText(), ui::search(w)->text());   // the next reference replaces it
     }
 
     void book_popup_lists_candidates_with_counts_data()
@@ -141,10 +141,10 @@ private slots:
         fx->set("lang/ui", lang);
         ControlWindow* w = fx->build();
         type(w, QStringLiteral("i"));
-        QVERIFY(w->popup->isVisible());
-        QVERIFY(w->popup->count() >= 2);
-        QVERIFY(w->popup->count() <= 12);
-        QCOMPARE(w->popup->currentRow(), 0);
+        QVERIFY(ui::popup(w)->isVisible());
+        QVERIFY(ui::popup(w)->count() >= 2);
+        QVERIFY(ui::popup(w)->count() <= 12);
+        QCOMPARE(ui::popup(w)->currentRow(), 0);
         for (const QString& text : popup_texts(w))
             QVERIFY2(text.endsWith(QLatin1Char(' ') + unit), qPrintable(text));
         const QString john = lang == QLatin1String("ro") ? QStringLiteral("Ioan   ·   3 cap.")
@@ -158,16 +158,16 @@ private slots:
     {
         ControlWindow* w = open();
         type(w, QStringLiteral("io 3 16"));
-        QVERIFY(w->popup->isVisible());
+        QVERIFY(ui::popup(w)->isVisible());
         key(w, Qt::Key_Down);
-        const int row = w->popup->currentRow();
+        const int row = ui::popup(w)->currentRow();
         QCOMPARE(row, 1);
-        const int book = w->popup->item(row)->data(Qt::UserRole).toList().value(1).toInt();
+        const int book = ui::popup(w)->item(row)->data(Qt::UserRole).toList().value(1).toInt();
         key(w, Qt::Key_Return);
-        QVERIFY(!w->popup->isVisible());
+        QVERIFY(!ui::popup(w)->isVisible());
         QCOMPARE(w->session().book(), std::optional<int>(book));
         QVERIFY(!w->is_live());
-        QCOMPARE(w->search->selectedText(), w->search->text());
+        QCOMPARE(ui::search(w)->selectedText(), ui::search(w)->text());
         key(w, Qt::Key_Return);   // a second Enter projects
         QVERIFY(w->session().live().has_value());
         QCOMPARE(w->session().live()->book, book);
@@ -177,12 +177,12 @@ private slots:
     {
         ControlWindow* w = open();
         type(w, QStringLiteral("i"));
-        const int rows = w->popup->count();
+        const int rows = ui::popup(w)->count();
         key(w, Qt::Key_Up);
-        QCOMPARE(w->popup->currentRow(), 0);
+        QCOMPARE(ui::popup(w)->currentRow(), 0);
         for (int i = 0; i < rows + 3; ++i)
             key(w, Qt::Key_Down);
-        QCOMPARE(w->popup->currentRow(), rows - 1);
+        QCOMPARE(ui::popup(w)->currentRow(), rows - 1);
         QVERIFY(!w->session().book());   // no step happened
     }
 
@@ -197,21 +197,21 @@ private slots:
                                            {2, 43, 3, 1, "x"}, {2, 43, 3, 2, "y"}}));
         ControlWindow* w = open();
         type(w, QStringLiteral("zebra"));
-        QVERIFY(w->popup->isVisible());
-        QCOMPARE(w->popup->count(), 2);
+        QVERIFY(ui::popup(w)->isVisible());
+        QCOMPARE(ui::popup(w)->count(), 2);
         QStringList texts = popup_texts(w);
         texts.sort();
         QCOMPARE(texts[0], QStringLiteral("Ioan 3:1  —  ") + long_text.left(110) + QChar(0x2026));
         QCOMPARE(texts[1], QStringLiteral("Ioan 3:2  —  ") + exact);
-        QCOMPARE(w->popup->currentRow(), 0);
+        QCOMPARE(ui::popup(w)->currentRow(), 0);
 
         // Choosing a hit selects it, rewrites the box, projects nothing.
-        const QList<QVariant> rec = w->popup->item(1)->data(Qt::UserRole).toList();
-        QTest::mouseClick(w->popup->viewport(), Qt::LeftButton, {},
-                          w->popup->visualItemRect(w->popup->item(1)).center());
+        const QList<QVariant> rec = ui::popup(w)->item(1)->data(Qt::UserRole).toList();
+        QTest::mouseClick(ui::popup(w)->viewport(), Qt::LeftButton, {},
+                          ui::popup(w)->visualItemRect(ui::popup(w)->item(1)).center());
         QCOMPARE(w->session().verse(), std::optional<int>(rec.value(3).toInt()));
-        QCOMPARE(w->search->text(), QStringLiteral("Ioan 3:%1").arg(rec.value(3).toInt()));
-        QVERIFY(!w->popup->isVisible());
+        QCOMPARE(ui::search(w)->text(), QStringLiteral("Ioan 3:%1").arg(rec.value(3).toInt()));
+        QVERIFY(!ui::popup(w)->isVisible());
         QVERIFY(!w->is_live());
     }
 
@@ -219,20 +219,20 @@ private slots:
     {
         ControlWindow* w = open();
         type(w, QStringLiteral("555 16"));
-        QVERIFY(!w->popup->isVisible());   // digits only never search
-        w->search->clear();
+        QVERIFY(!ui::popup(w)->isVisible());   // digits only never search
+        ui::search(w)->clear();
         type(w, QStringLiteral("q"));
-        QVERIFY(!w->popup->isVisible());   // too short
-        w->search->clear();
+        QVERIFY(!ui::popup(w)->isVisible());   // too short
+        ui::search(w)->clear();
         type(w, QStringLiteral("qqqzzz"));
-        QVERIFY(w->popup->isVisible());
+        QVERIFY(ui::popup(w)->isVisible());
         QCOMPARE(popup_texts(w), QStringList{QStringLiteral("Niciun rezultat")});
-        QCOMPARE(w->popup->item(0)->flags(), Qt::NoItemFlags);
-        QCOMPARE(w->popup->currentRow(), -1);
+        QCOMPARE(ui::popup(w)->item(0)->flags(), Qt::NoItemFlags);
+        QCOMPARE(ui::popup(w)->currentRow(), -1);
         key(w, Qt::Key_Return);
-        QTest::mouseClick(w->popup->viewport(), Qt::LeftButton, {},
-                          w->popup->visualItemRect(w->popup->item(0)).center());
-        QVERIFY(w->popup->isVisible());
+        QTest::mouseClick(ui::popup(w)->viewport(), Qt::LeftButton, {},
+                          ui::popup(w)->visualItemRect(ui::popup(w)->item(0)).center());
+        QVERIFY(ui::popup(w)->isVisible());
         QVERIFY(!w->session().book());
         QVERIFY(!w->is_live());
     }
@@ -241,18 +241,20 @@ private slots:
     {
         ControlWindow* w = open();
         type(w, QStringLiteral("ioan"));   // one book: no popup
-        QVERIFY(!w->popup->isVisible());
-        w->search->clear();
+        QVERIFY(!ui::popup(w)->isVisible());
+        ui::search(w)->clear();
         type(w, QStringLiteral("filler"));  // every verse but the real ones: many hits
-        QVERIFY(w->popup->isVisible());
-        QCOMPARE(w->popup->count(), 25);
-        const int h = w->popup->sizeHintForRow(0);
-        QCOMPARE(w->popup->height(), std::min(360, 8 * h + 16));
-        QCOMPARE(w->popup->width(), w->search->width());
-        const QPoint below = w->search->mapTo(w->centralWidget(), QPoint(0, w->search->height() - 1));
-        QCOMPARE(w->popup->pos(), below + QPoint(0, 4));
-        w->_show_book_candidates({43}, std::nullopt, std::nullopt);
-        QCOMPARE(w->popup->height(), std::max(60, h + 16));
+        QVERIFY(ui::popup(w)->isVisible());
+        QCOMPARE(ui::popup(w)->count(), 25);
+        const int h = ui::popup(w)->sizeHintForRow(0);
+        QCOMPARE(ui::popup(w)->height(), std::min(360, 8 * h + 16));
+        QCOMPARE(ui::popup(w)->width(), ui::search(w)->width());
+        const QPoint below = ui::search(w)->mapTo(w->centralWidget(), QPoint(0, ui::search(w)->height() - 1));
+        QCOMPARE(ui::popup(w)->pos(), below + QPoint(0, 4));
+        ui::search(w)->clear();
+        type(w, QStringLiteral("zzzz"));    // one row: no results
+        QCOMPARE(ui::popup(w)->count(), 1);
+        QCOMPARE(ui::popup(w)->height(), std::max(60, h + 16));
     }
 
     void escape_releases_then_hides_popup_then_clears()
@@ -261,18 +263,18 @@ private slots:
         type(w, QStringLiteral("ps 23 1"));
         key(w, Qt::Key_Return);
         QVERIFY(w->is_live());
-        w->search->setText(QStringLiteral("i"));
-        w->_on_search_edited(QStringLiteral("i"));
-        QVERIFY(w->popup->isVisible());
+        ui::search(w)->setText(QStringLiteral("i"));
+        emit ui::search(w)->textEdited(QStringLiteral("i"));
+        QVERIFY(ui::popup(w)->isVisible());
         key(w, Qt::Key_Escape);
         QVERIFY(!w->is_live());
         QVERIFY(!w->session().live());
-        QVERIFY(w->popup->isVisible());
+        QVERIFY(ui::popup(w)->isVisible());
         key(w, Qt::Key_Escape);
-        QVERIFY(!w->popup->isVisible());
-        QCOMPARE(w->search->text(), QStringLiteral("i"));
+        QVERIFY(!ui::popup(w)->isVisible());
+        QCOMPARE(ui::search(w)->text(), QStringLiteral("i"));
         key(w, Qt::Key_Escape);
-        QCOMPARE(w->search->text(), QString());
+        QCOMPARE(ui::search(w)->text(), QString());
         QCOMPARE(w->session().verse(), std::optional<int>(1));   // releasing keeps the ready reference
     }
 
@@ -299,10 +301,10 @@ private slots:
         }
         if (typed.isEmpty()) {
             w->select(43, 3);
-            w->search->clear();
+            ui::search(w)->clear();
             expected = QStringLiteral("Ioan 3:1");
         }
-        w->search->clear();
+        ui::search(w)->clear();
         type(w, typed);
         key(w, Qt::Key_Return);
         QVERIFY(w->is_live());
@@ -313,12 +315,12 @@ private slots:
     {
         ControlWindow* w = open();
         type(w, QStringLiteral("ioan 3"));
-        TapButton* b = number_button(w->verse_grid, 16);
+        TapButton* b = number_button(ui::verse_grid(w), 16);
         QVERIFY(b);
         tap(b);
         QCOMPARE(w->session().verse(), std::optional<int>(16));
-        QCOMPARE(w->search->text(), QStringLiteral("Ioan 3:16"));
-        QVERIFY(w->search->hasFocus());
+        QCOMPARE(ui::search(w)->text(), QStringLiteral("Ioan 3:16"));
+        QVERIFY(ui::search(w)->hasFocus());
     }
 
     // ---- selection ----
@@ -348,36 +350,36 @@ private slots:
         w->select(43, chapter, verse);
         QTEST(*w->session().chapter(), "want_chapter");
         QTEST(*w->session().verse(), "want_verse");
-        QTEST(w->note_label->text(), "note");
-        QCOMPARE(w->verse_grid->current(), w->session().verse());
+        QTEST(ui::note_label(w)->text(), "note");
+        QCOMPARE(ui::verse_grid(w)->current(), w->session().verse());
     }
 
     void tapping_the_ready_book_or_chapter_again()
     {
         ControlWindow* w = open();
-        QVERIFY(w->block);
-        tap(w->book_grid->button(43));
-        QCOMPARE(w->block->stage(), QStringLiteral("chapter"));
-        QVERIFY(!w->block->tabs->tab(QStringLiteral("verse"))->isEnabled());
-        QVERIFY(w->block->tabs->tab(QStringLiteral("chapter"))->isEnabled());
-        tap(number_button(w->chapter_grid, 3));
-        QCOMPARE(w->block->stage(), QStringLiteral("verse"));
-        tap(number_button(w->verse_grid, 5));
-        QCOMPARE(w->block->tabs->tab(QStringLiteral("book"))->text(), QStringLiteral("CARTE  ·  Ioan"));
-        QCOMPARE(w->block->tabs->tab(QStringLiteral("verse"))->text(), QStringLiteral("VERSET  ·  5"));
+        QVERIFY(ui::block(w));
+        tap(ui::book_grid(w)->button(43));
+        QCOMPARE(ui::block(w)->stage(), QStringLiteral("chapter"));
+        QVERIFY(!ui::block(w)->tabs->tab(QStringLiteral("verse"))->isEnabled());
+        QVERIFY(ui::block(w)->tabs->tab(QStringLiteral("chapter"))->isEnabled());
+        tap(number_button(ui::chapter_grid(w), 3));
+        QCOMPARE(ui::block(w)->stage(), QStringLiteral("verse"));
+        tap(number_button(ui::verse_grid(w), 5));
+        QCOMPARE(ui::block(w)->tabs->tab(QStringLiteral("book"))->text(), QStringLiteral("CARTE  ·  Ioan"));
+        QCOMPARE(ui::block(w)->tabs->tab(QStringLiteral("verse"))->text(), QStringLiteral("VERSET  ·  5"));
 
-        w->block->show_stage(QStringLiteral("book"));
-        tap(w->book_grid->button(43));   // the same book keeps chapter and verse
+        ui::block(w)->show_stage(QStringLiteral("book"));
+        tap(ui::book_grid(w)->button(43));   // the same book keeps chapter and verse
         QCOMPARE(w->session().chapter(), std::optional<int>(3));
         QCOMPARE(w->session().verse(), std::optional<int>(5));
-        QCOMPARE(w->block->stage(), QStringLiteral("verse"));
+        QCOMPARE(ui::block(w)->stage(), QStringLiteral("verse"));
 
-        w->block->show_stage(QStringLiteral("chapter"));
-        tap(number_button(w->chapter_grid, 3));   // the same chapter clears the verse
+        ui::block(w)->show_stage(QStringLiteral("chapter"));
+        tap(number_button(ui::chapter_grid(w), 3));   // the same chapter clears the verse
         QCOMPARE(w->session().chapter(), std::optional<int>(3));
         QVERIFY(!w->session().verse());
-        QCOMPARE(w->verse_grid->current(), std::nullopt);
-        QVERIFY(w->search->hasFocus());
+        QCOMPARE(ui::verse_grid(w)->current(), std::nullopt);
+        QVERIFY(ui::search(w)->hasFocus());
     }
 
     void auto_project_projects_every_pick()
@@ -387,10 +389,10 @@ private slots:
         ControlWindow* w = fx->build();
         w->select(43, 3);
         QVERIFY(!w->is_live());
-        tap(number_button(w->verse_grid, 7));
+        tap(number_button(ui::verse_grid(w), 7));
         QVERIFY(w->is_live());
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:7"));
-        VerseRow* row = w->reader->row(9);
+        VerseRow* row = ui::reader(w)->row(9);
         QTRY_VERIFY(!row->visibleRegion().isEmpty());
         tap(row, QPoint(row->width() / 2, 4));
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:9"));
@@ -400,12 +402,12 @@ private slots:
     {
         ControlWindow* w = open();
         w->select(43, 3);
-        double_tap(number_button(w->verse_grid, 4));
+        double_tap(number_button(ui::verse_grid(w), 4));
         QVERIFY(w->is_live());
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:4"));
-        VerseRow* row = w->reader->row(8);
+        VerseRow* row = ui::reader(w)->row(8);
         QVERIFY(row);
-        w->reader->set_current(8);
+        ui::reader(w)->set_current(8);
         QTRY_VERIFY(!row->visibleRegion().isEmpty());
         double_tap(row, QPoint(row->width() / 2, 4));
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:8"));
@@ -419,13 +421,13 @@ private slots:
         ControlWindow* w = fx->build();
         w->select(43, 3, 16);
         w->project();
-        QCOMPARE(w->reader->title->text(), QStringLiteral("John 3"));
-        QCOMPARE(w->block->tabs->tab(QStringLiteral("book"))->text(), QStringLiteral("BOOK  ·  John"));
-        QCOMPARE(w->book_grid->button(43)->stem_label()->text(), QStringLiteral("JOHN"));
-        QCOMPARE(w->search->text(), QStringLiteral("John 3:16"));
+        QCOMPARE(ui::reader(w)->title->text(), QStringLiteral("John 3"));
+        QCOMPARE(ui::block(w)->tabs->tab(QStringLiteral("book"))->text(), QStringLiteral("BOOK  ·  John"));
+        QCOMPARE(ui::book_grid(w)->button(43)->stem_label()->text(), QStringLiteral("JOHN"));
+        QCOMPARE(ui::search(w)->text(), QStringLiteral("John 3:16"));
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
-        QCOMPARE(w->ready_label->text(), QStringLiteral("READY:  John 3:16"));
-        QCOMPARE(w->live_label->text(), QStringLiteral("ON SCREEN:  John 3:16"));
+        QCOMPARE(ui::ready_label(w)->text(), QStringLiteral("READY:  John 3:16"));
+        QCOMPARE(ui::live_label(w)->text(), QStringLiteral("ON SCREEN:  John 3:16"));
     }
 
     void no_second_line_keeps_stored_secondary()
@@ -434,15 +436,15 @@ private slots:
         w->select(43, 3, 16);
         w->project();
         QCOMPARE(w->output()->slide().lines.size(), 2);
-        w->translations->bottom->setCurrentIndex(0);   // "no second line"
-        QCOMPARE(w->settings.get_bool(QStringLiteral("lang/show_secondary")), false);
-        QCOMPARE(w->settings.get_string(QStringLiteral("lang/secondary")), QStringLiteral("en_test"));
+        ui::translations(w)->bottom->setCurrentIndex(0);   // "no second line"
+        QCOMPARE(fx->settings->get_bool(QStringLiteral("lang/show_secondary")), false);
+        QCOMPARE(fx->settings->get_string(QStringLiteral("lang/secondary")), QStringLiteral("en_test"));
         QCOMPARE(w->output()->slide().lines.size(), 1);   // the screens follow at once
-        w->translations->swap_btn->click();                // nothing to swap with "none"
-        w->translations->top->setCurrentIndex(w->translations->top->findData(QStringLiteral("en_test")));
-        QCOMPARE(w->settings.get_string(QStringLiteral("lang/primary")), QStringLiteral("en_test"));
+        ui::translations(w)->swap_btn->click();                // nothing to swap with "none"
+        ui::translations(w)->top->setCurrentIndex(ui::translations(w)->top->findData(QStringLiteral("en_test")));
+        QCOMPARE(fx->settings->get_string(QStringLiteral("lang/primary")), QStringLiteral("en_test"));
         QCOMPARE(slide_ref(w), QStringLiteral("John 3:16"));
-        QCOMPARE(w->reader->row(16)->text_label()->text().left(7), QStringLiteral("For God"));
+        QCOMPARE(ui::reader(w)->row(16)->text_label()->text().left(7), QStringLiteral("For God"));
     }
 
     // ---- projection and stepping ----
@@ -450,14 +452,14 @@ private slots:
     void project_needs_a_chapter()
     {
         ControlWindow* w = open();
-        QVERIFY(!w->project_btn->isEnabled());
+        QVERIFY(!ui::project_btn(w)->isEnabled());
         w->select(43);
-        QVERIFY(!w->project_btn->isEnabled());
+        QVERIFY(!ui::project_btn(w)->isEnabled());
         w->project();
         QVERIFY(!w->is_live());
         w->select(43, 3);
-        QVERIFY(w->project_btn->isEnabled());
-        tap(w->project_btn);
+        QVERIFY(ui::project_btn(w)->isEnabled());
+        tap(ui::project_btn(w));
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:1"));
         QCOMPARE(w->session().verse(), std::optional<int>(1));
     }
@@ -495,7 +497,7 @@ private slots:
             if (on_screen)
                 w->project();
             if (by_chapter)
-                QTest::keyClick(w->search, delta > 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
+                QTest::keyClick(ui::search(w), delta > 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
             else
                 key(w, delta > 0 ? Qt::Key_Down : Qt::Key_Up);
             const QString got = QStringLiteral("%1,%2,%3").arg(*w->session().book()).arg(*w->session().chapter()).arg(*w->session().verse());
@@ -515,17 +517,17 @@ private slots:
         fx->set("ndi/enabled", true);
         ControlWindow* w = fx->build();
         w->select(19, 23, 3);
-        tap(w->project_btn);
-        tap(w->next_btn);
+        tap(ui::project_btn(w));
+        tap(ui::next_btn(w));
         QCOMPARE(slide_ref(w), QStringLiteral("Psalmii 23:4"));
-        tap(w->prev_btn);
-        tap(w->prev_btn);
+        tap(ui::prev_btn(w));
+        tap(ui::prev_btn(w));
         QCOMPARE(slide_ref(w), QStringLiteral("Psalmii 23:2"));
-        QVERIFY(w->release_btn->isEnabled());
-        tap(w->release_btn);
+        QVERIFY(ui::release_btn(w)->isEnabled());
+        tap(ui::release_btn(w));
         QVERIFY(!w->is_live());
-        QVERIFY(!w->release_btn->isEnabled());
-        QCOMPARE(w->ndi->status(), QStringLiteral("disabled"));
+        QVERIFY(!ui::release_btn(w)->isEnabled());
+        QCOMPARE(w->ndi_sender()->status(), QStringLiteral("disabled"));
         QCOMPARE(w->session().verse(), std::optional<int>(2));
     }
 
@@ -536,11 +538,11 @@ private slots:
         ControlWindow* w = fx->build();
         if (!NdiSender::available())
             QSKIP("needs the fake NDI runtime");
-        w->ndi->restart();
-        QVERIFY(w->ndi->running());
+        w->ndi_sender()->restart();
+        QVERIFY(w->ndi_sender()->running());
         w->release();
-        QTest::keyClick(w->search, Qt::Key_B, Qt::ControlModifier);
-        QVERIFY(w->ndi->running());
+        QTest::keyClick(ui::search(w), Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(w->ndi_sender()->running());
     }
 
     void projecting_the_live_verse_again_changes_no_image()
@@ -594,7 +596,7 @@ private slots:
             QCOMPARE(w->session().history().first(), (RefTriple{43, 3, 21}));
             QCOMPARE(w->session().history().count(RefTriple{43, 3, 21}), 1);
         }
-        QVERIFY(w->history_strip->chips().size() <= 14);
+        QVERIFY(ui::history_strip(w)->chips().size() <= 14);
     }
 
     void history_chip_selects_and_projects()
@@ -605,7 +607,7 @@ private slots:
         QCOMPARE(w->session().history().size(), 2);
         QPushButton* chip = nullptr;
         QTRY_VERIFY((chip = [w]() -> QPushButton* {
-            for (QPushButton* c : w->history_strip->chips()) {
+            for (QPushButton* c : ui::history_strip(w)->chips()) {
                 if (c->isVisible() && c->text() == QLatin1String("Ioan 3:16"))
                     return c;
             }
@@ -635,21 +637,21 @@ private slots:
         QVERIFY(fx->open());
         fx->set("lang/ui", lang);
         ControlWindow* w = fx->build();
-        QCOMPARE(w->ready_label->text(), QStringLiteral("—"));
+        QCOMPARE(ui::ready_label(w)->text(), QStringLiteral("—"));
         w->select(43);
-        QCOMPARE(w->ready_label->text(), QStringLiteral("—"));
+        QCOMPARE(ui::ready_label(w)->text(), QStringLiteral("—"));
         w->select(43, 3);
-        QTEST(w->ready_label->text(), "ready_chapter");
-        QTEST(w->live_label->text(), "free");
-        QCOMPARE(w->live_label->property("on").toString(), QStringLiteral("false"));
+        QTEST(ui::ready_label(w)->text(), "ready_chapter");
+        QTEST(ui::live_label(w)->text(), "free");
+        QCOMPARE(ui::live_label(w)->property("on").toString(), QStringLiteral("false"));
         w->select(43, 3, 16);
-        QTEST(w->ready_label->text(), "ready_verse");
+        QTEST(ui::ready_label(w)->text(), "ready_verse");
         w->project();
-        QTEST(w->live_label->text(), "on");
-        QCOMPARE(w->live_label->property("on").toString(), QStringLiteral("true"));
+        QTEST(ui::live_label(w)->text(), "on");
+        QCOMPARE(ui::live_label(w)->property("on").toString(), QStringLiteral("true"));
         w->release();
-        QTEST(w->live_label->text(), "free");
-        QCOMPARE(w->live_label->property("on").toString(), QStringLiteral("false"));
+        QTEST(ui::live_label(w)->text(), "free");
+        QCOMPARE(ui::live_label(w)->property("on").toString(), QStringLiteral("false"));
     }
 
     // ---- slides ----
@@ -715,13 +717,13 @@ private slots:
         fx->set("lang/primary", "gone_code");
         fx->set("lang/secondary", "en_test");
         ControlWindow* w = fx->build();
-        QCOMPARE(w->translations->pair().first, QStringLiteral("ro_test"));   // what the bar shows
+        QCOMPARE(ui::translations(w)->pair().first, QStringLiteral("ro_test"));   // what the bar shows
         w->select(43, 3, 16);
         w->project();
         QCOMPARE(w->output()->slide().primary().left(7), QStringLiteral("Fiindcă"));
         QCOMPARE(w->output()->slide().secondary().left(7), QStringLiteral("For God"));
         QCOMPARE(w->session().output_lang(), QStringLiteral("ro"));
-        QCOMPARE(w->settings.get_string(QStringLiteral("lang/primary")), QStringLiteral("gone_code"));
+        QCOMPARE(fx->settings->get_string(QStringLiteral("lang/primary")), QStringLiteral("gone_code"));
 
         fx->set("lang/primary", "en_test");   // the same translation twice: one block
         QCOMPARE(w->session().slide_for(ScreenConfig{}, OutputKind::Screen, 43, 3, 16).lines.size(), 1);
@@ -758,8 +760,8 @@ private slots:
         w->select(19, 23, 1);
         QCOMPARE(w->session().book(), std::optional<int>(1));
         QCOMPARE(w->session().verse(), std::optional<int>(3));
-        QCOMPARE(w->book_grid->current(), std::optional<int>(1));
-        QCOMPARE(w->note_label->text(), QStringLiteral("The verse text could not be read from the database"));
+        QCOMPARE(ui::book_grid(w)->current(), std::optional<int>(1));
+        QCOMPARE(ui::note_label(w)->text(), QStringLiteral("The verse text could not be read from the database"));
 
         // The reader reads (Romanian) but the second line cannot: nothing
         // wrong goes on screen.
@@ -769,7 +771,7 @@ private slots:
         QCOMPARE(slide_ref(w), QStringLiteral("Geneza 1:3"));
         QCOMPARE(w->session().live()->book, 1);
         QVERIFY(w->is_live());
-        QCOMPARE(w->note_label->text(), QStringLiteral("The verse text could not be read from the database"));
+        QCOMPARE(ui::note_label(w)->text(), QStringLiteral("The verse text could not be read from the database"));
         QCOMPARE(w->session().history().first(), (RefTriple{1, 1, 3}));
     }
 
@@ -790,7 +792,7 @@ private slots:
         QTest::keyClick(out, Qt::Key_L, Qt::ControlModifier);
         QTest::keyClick(out, Qt::Key_B, Qt::ControlModifier);
         QVERIFY(!w->is_live());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->search));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::search(w)));
     }
 
     void layout_value_picks_the_layout_data()
@@ -808,8 +810,8 @@ private slots:
         QVERIFY(fx->open());
         fx->set("ui/layout", layout);
         ControlWindow* w = fx->build();
-        QCOMPARE(w->block != nullptr, block);
-        QCOMPARE(w->column_headers.size(), block ? 0 : 3);
+        QCOMPARE(ui::block(w) != nullptr, block);
+        QCOMPARE(ui::column_headers(w).size(), block ? 0 : 3);
         const QStringList names = {"searchBox", "segButton", "readyLabel", "liveLabel", "projectButton",
                                    "releaseButton", "popupList"};
         for (const QString& name : names)
@@ -835,31 +837,31 @@ private slots:
         ControlWindow* w = fx->build();
         w->select(43, 3);
         fx->set("lang/ui", "en");
-        w->_apply_ui_language();
+        w->apply_settings();
         const QStringList want{"BOOK", "CHAPTER", "VERSE"};
-        if (w->block) {
-            QCOMPARE(w->block->tabs->tab(QStringLiteral("book"))->text(), QStringLiteral("BOOK  ·  John"));
-            QCOMPARE(w->block->tabs->tab(QStringLiteral("chapter"))->text(), QStringLiteral("CHAPTER  ·  3"));
-            QCOMPARE(w->block->tabs->tab(QStringLiteral("verse"))->text(), QStringLiteral("VERSE"));
+        if (ui::block(w)) {
+            QCOMPARE(ui::block(w)->tabs->tab(QStringLiteral("book"))->text(), QStringLiteral("BOOK  ·  John"));
+            QCOMPARE(ui::block(w)->tabs->tab(QStringLiteral("chapter"))->text(), QStringLiteral("CHAPTER  ·  3"));
+            QCOMPARE(ui::block(w)->tabs->tab(QStringLiteral("verse"))->text(), QStringLiteral("VERSE"));
         } else {
             for (int i = 0; i < 3; ++i)
-                QCOMPARE(w->column_headers[i]->text(), want[i]);
+                QCOMPARE(ui::column_headers(w)[i]->text(), want[i]);
         }
-        QCOMPARE(w->project_btn->text(), QStringLiteral("PROJECT"));
-        QCOMPARE(w->prev_btn->text(), QStringLiteral("◀ Prev"));
-        QCOMPARE(w->release_btn->toolTip(), QStringLiteral("Give the projector screen back  (Esc)"));
-        QCOMPARE(w->settings_btn->toolTip(), QStringLiteral("Settings  (F1)"));
-        QCOMPARE(w->order_toggle->button(QStringLiteral("alpha"))->text(), QStringLiteral("Alphabetical"));
-        QCOMPARE(w->ready_label->text(), QStringLiteral("READY:  John 3"));
-        QCOMPARE(w->book_grid->ot_header()->text(), QStringLiteral("OLD TESTAMENT"));
+        QCOMPARE(ui::project_btn(w)->text(), QStringLiteral("PROJECT"));
+        QCOMPARE(ui::prev_btn(w)->text(), QStringLiteral("◀ Prev"));
+        QCOMPARE(ui::release_btn(w)->toolTip(), QStringLiteral("Give the projector screen back  (Esc)"));
+        QCOMPARE(ui::settings_btn(w)->toolTip(), QStringLiteral("Settings  (F1)"));
+        QCOMPARE(ui::order_toggle(w)->button(QStringLiteral("alpha"))->text(), QStringLiteral("Alphabetical"));
+        QCOMPARE(ui::ready_label(w)->text(), QStringLiteral("READY:  John 3"));
+        QCOMPARE(ui::book_grid(w)->ot_header()->text(), QStringLiteral("OLD TESTAMENT"));
     }
 
     void order_toggle_is_stored()
     {
         ControlWindow* w = open();
-        w->order_toggle->button(QStringLiteral("alpha"))->click();
+        ui::order_toggle(w)->button(QStringLiteral("alpha"))->click();
         QCOMPARE(fx->settings->get_string(QStringLiteral("ui/book_order")), QStringLiteral("alpha"));
-        QVERIFY(w->search->hasFocus());
+        QVERIFY(ui::search(w)->hasFocus());
     }
 
     // ---- settings refresh ----
@@ -869,7 +871,7 @@ private slots:
         QVERIFY(fx->open());
         fx->set("ui/layout", "columns");
         ControlWindow* w = fx->build();
-        QTRY_VERIFY(!w->status->text().isEmpty());
+        QTRY_VERIFY(!ui::status(w)->text().isEmpty());
         w->select(43, 3, 16);
         w->project();
         const QImage before = w->output()->frame();
@@ -888,28 +890,28 @@ private slots:
         QCOMPARE(w->output()->frame().pixelColor(2, 2), QColor(QStringLiteral("#203040")));
         QVERIFY(w->styleSheet() != sheet);              // restyled at once
         QCOMPARE(w->styleSheet(), stylesheet(1.0, QStringLiteral("light")));
-        QCOMPARE(w->column_headers[1]->text(), QStringLiteral("CHAPTER"));   // language at once
-        QVERIFY(!w->block);                              // layout only after a restart
-        QCOMPARE(w->live_label->text(), QStringLiteral("ON SCREEN:  John 3:16"));
-        QVERIFY(w->status->text().startsWith(QStringLiteral("Output: ")));
-        QTRY_VERIFY(w->search->hasFocus());
+        QCOMPARE(ui::column_headers(w)[1]->text(), QStringLiteral("CHAPTER"));   // language at once
+        QVERIFY(!ui::block(w));                              // layout only after a restart
+        QCOMPARE(ui::live_label(w)->text(), QStringLiteral("ON SCREEN:  John 3:16"));
+        QVERIFY(ui::status(w)->text().startsWith(QStringLiteral("Output: ")));
+        QTRY_VERIFY(ui::search(w)->hasFocus());
     }
 
     void cancelled_settings_change_nothing()
     {
         ControlWindow* w = open();
-        QTRY_VERIFY(!w->status->text().isEmpty());
+        QTRY_VERIFY(!ui::status(w)->text().isEmpty());
         w->select(43, 3, 40);
         w->project();
-        const QString status = w->status->text();
+        const QString status = ui::status(w)->text();
         OutputWindow* out = w->output();
         through_settings(w, [](SettingsDialog* d) { choose(d->theme_cb, QStringLiteral("light")); }, false);
         QCOMPARE(w->output(), out);   // not rebuilt
         QVERIFY(w->is_live());
-        QCOMPARE(w->status->text(), status);
-        QCOMPARE(w->ready_label->text(), QStringLiteral("PREGĂTIT:  Ioan 3:21"));
-        QCOMPARE(w->settings.get_string(QStringLiteral("ui/theme")), QStringLiteral("dark"));
-        QTRY_VERIFY(w->search->hasFocus());
+        QCOMPARE(ui::status(w)->text(), status);
+        QCOMPARE(ui::ready_label(w)->text(), QStringLiteral("PREGĂTIT:  Ioan 3:21"));
+        QCOMPARE(fx->settings->get_string(QStringLiteral("ui/theme")), QStringLiteral("dark"));
+        QTRY_VERIFY(ui::search(w)->hasFocus());
     }
 
     void accepted_settings_switch_the_stream_data()
@@ -931,10 +933,10 @@ private slots:
         fx->set("ndi/width", 640);
         fx->set("ndi/height", 360);
         ControlWindow* w = fx->build();
-        QTRY_VERIFY(!w->status->text().isEmpty());
+        QTRY_VERIFY(!ui::status(w)->text().isEmpty());
         w->select(19, 23, 1);
         w->project();
-        QCOMPARE(w->ndi->running(), was_on);
+        QCOMPARE(w->ndi_sender()->running(), was_on);
         through_settings(w, [was_on](SettingsDialog* d) {
             d->ndi_enabled->setChecked(!was_on);
             d->ndi_w->setValue(800);
@@ -942,17 +944,17 @@ private slots:
         });
         QVERIFY(w->is_live());
         if (was_on) {
-            QVERIFY(!w->ndi->running());
+            QVERIFY(!w->ndi_sender()->running());
             QCOMPARE(fake->live_senders, 0);
-            QVERIFY(w->status->text().contains(QStringLiteral("   ·   NDI off   ·   ")));
+            QVERIFY(ui::status(w)->text().contains(QStringLiteral("   ·   NDI off   ·   ")));
         } else {
-            QVERIFY(w->ndi->running());
-            QCOMPARE(w->ndi_output->size(), QSize(800, 450));
-            QCOMPARE(w->ndi_output->slide().reference, QStringLiteral("Psalmii 23:1"));
-            const uint64_t expected = ndi_checksum(w->ndi_output->frame());
+            QVERIFY(w->ndi_sender()->running());
+            QCOMPARE(w->stream()->size(), QSize(800, 450));
+            QCOMPARE(w->stream()->slide().reference, QStringLiteral("Psalmii 23:1"));
+            const uint64_t expected = ndi_checksum(w->stream()->frame());
             QTRY_COMPARE(fake->checksum, expected);
             QCOMPARE(fake->xres, 800);
-            QVERIFY(w->status->text().contains(QStringLiteral("NDI: Versalume @ 60fps")));
+            QVERIFY(ui::status(w)->text().contains(QStringLiteral("NDI: Versalume @ 60fps")));
         }
     }
 
@@ -998,7 +1000,7 @@ private slots:
         ControlWindow* w = open(false);
         QVERIFY(!w->isVisible());
         QTest::qWait(20);
-        QCOMPARE(w->status->text(), QString());
+        QCOMPARE(ui::status(w)->text(), QString());
         w->select(43, 3, 16);
         w->project();
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
@@ -1020,18 +1022,18 @@ private slots:
         fx->set("ndi/enabled", ndi_on);
         fx->settings->set_screens({});
         ControlWindow* w = fx->build();
-        QTRY_VERIFY(!w->status->text().isEmpty());   // the deferred start ran
-        QCOMPARE(w->outputs.size(), 1);
+        QTRY_VERIFY(!ui::status(w)->text().isEmpty());   // the deferred start ran
+        QCOMPARE(w->outputs().size(), 1);
         QCOMPARE(w->output()->config(), ScreenConfig{});
         QVERIFY(!w->is_live());   // nothing is claimed before a verse is projected
-        const QString ndi_text = ndi_on ? QStringLiteral("NDI: ") + w->ndi->status() : QStringLiteral("NDI off");
+        const QString ndi_text = ndi_on ? QStringLiteral("NDI: ") + w->ndi_sender()->status() : QStringLiteral("NDI off");
         QCOMPARE(w->output()->describe_target(), QStringLiteral("PROJ (1920x1080)"));
-        QCOMPARE(w->status->text(), QStringLiteral("Output: PROJ (1920x1080)   ·   %1   ·   %2")
+        QCOMPARE(ui::status(w)->text(), QStringLiteral("Output: PROJ (1920x1080)   ·   %1   ·   %2")
                                         .arg(ndi_text, fx->lib->stats()));
         fx->set("ndi/enabled", false);
-        QTest::keyClick(w->search, Qt::Key_F5);
-        QVERIFY(w->status->text().contains(QStringLiteral("   ·   NDI off   ·   ")));
-        QVERIFY(!w->ndi->running());
+        QTest::keyClick(ui::search(w), Qt::Key_F5);
+        QVERIFY(ui::status(w)->text().contains(QStringLiteral("   ·   NDI off   ·   ")));
+        QVERIFY(!w->ndi_sender()->running());
         QVERIFY(!w->is_live());
     }
 
@@ -1059,9 +1061,9 @@ private slots:
         QCOMPARE(c.screen, -1);
         QTEST(to_text(c.mode), "want_mode");
         QTEST(to_text(c.top), "want_top");
-        QCOMPARE(w->ndi_output->size(), QSize(320, 5000));
-        QCOMPARE(w->ndi_output->config(), c);
-        QCOMPARE(w->ndi_output->kind(), OutputKind::Stream);
+        QCOMPARE(w->stream()->size(), QSize(320, 5000));
+        QCOMPARE(w->stream()->config(), c);
+        QCOMPARE(w->stream()->kind(), OutputKind::Stream);
     }
 
     void ndi_stream_carries_the_new_verse_after_release()
@@ -1077,17 +1079,17 @@ private slots:
         ControlWindow* w = fx->build();
         w->select(43, 3, 16);
         w->project();
-        QVERIFY(w->ndi->running());
-        const uint64_t a = ndi_checksum(w->ndi_output->frame());
+        QVERIFY(w->ndi_sender()->running());
+        const uint64_t a = ndi_checksum(w->stream()->frame());
         QTRY_COMPARE(fake->checksum, a);
         w->release();
-        QVERIFY(!w->ndi->running());
+        QVERIFY(!w->ndi_sender()->running());
         QCOMPARE(fake->live_senders, 0);
         w->select(19, 23, 1);
         w->project();
-        const uint64_t b = ndi_checksum(w->ndi_output->frame());
+        const uint64_t b = ndi_checksum(w->stream()->frame());
         QVERIFY(a != b);
-        QCOMPARE(w->ndi_output->slide().reference, QStringLiteral("Psalmii 23:1"));
+        QCOMPARE(w->stream()->slide().reference, QStringLiteral("Psalmii 23:1"));
         QTRY_COMPARE(fake->checksum, b);
         QCOMPARE(fake->xres, 640);
     }

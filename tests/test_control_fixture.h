@@ -12,8 +12,11 @@
 #include "ndi_output.h"
 #include "projection_session.h"
 #include "settings.h"
+#include "widgets.h"
 
 #include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLibrary>
@@ -25,6 +28,53 @@
 #include "fake_ndi/fake_ndi.h"
 
 namespace versalume::testing {
+
+// The control window's parts, found by the name each carries in its "part"
+// property: the window keeps its members to itself.
+namespace ui {
+
+template <typename T>
+T* part(const ControlWindow* w, const char* name)
+{
+    const QList<T*> all = w->findChildren<T*>();
+    for (T* child : all) {
+        if (child->property("part").toByteArray() == name)
+            return child;
+    }
+    return nullptr;
+}
+
+inline QLineEdit* search(const ControlWindow* w) { return part<QLineEdit>(w, "search"); }
+inline QListWidget* popup(const ControlWindow* w) { return part<QListWidget>(w, "popup"); }
+inline QLabel* status(const ControlWindow* w) { return part<QLabel>(w, "status"); }
+inline QLabel* ready_label(const ControlWindow* w) { return part<QLabel>(w, "ready_label"); }
+inline QLabel* note_label(const ControlWindow* w) { return part<QLabel>(w, "note_label"); }
+inline QLabel* live_label(const ControlWindow* w) { return part<QLabel>(w, "live_label"); }
+inline QPushButton* prev_btn(const ControlWindow* w) { return part<QPushButton>(w, "prev_btn"); }
+inline QPushButton* next_btn(const ControlWindow* w) { return part<QPushButton>(w, "next_btn"); }
+inline QPushButton* project_btn(const ControlWindow* w) { return part<QPushButton>(w, "project_btn"); }
+inline QPushButton* release_btn(const ControlWindow* w) { return part<QPushButton>(w, "release_btn"); }
+inline QPushButton* settings_btn(const ControlWindow* w) { return part<QPushButton>(w, "settings_btn"); }
+inline BookGrid* book_grid(const ControlWindow* w) { return part<BookGrid>(w, "book_grid"); }
+inline RangeGrid* chapter_grid(const ControlWindow* w) { return part<RangeGrid>(w, "chapter_grid"); }
+inline RangeGrid* verse_grid(const ControlWindow* w) { return part<RangeGrid>(w, "verse_grid"); }
+inline VerseReader* reader(const ControlWindow* w) { return part<VerseReader>(w, "reader"); }
+inline TranslationBar* translations(const ControlWindow* w) { return part<TranslationBar>(w, "translations"); }
+inline SelectorBlock* block(const ControlWindow* w) { return part<SelectorBlock>(w, "block"); }
+inline SegmentedControl* order_toggle(const ControlWindow* w) { return part<SegmentedControl>(w, "order_toggle"); }
+inline HistoryStrip* history_strip(const ControlWindow* w) { return part<HistoryStrip>(w, "history_strip"); }
+// Columns layout only: book, chapter, verse.
+inline QList<QLabel*> column_headers(const ControlWindow* w)
+{
+    QList<QLabel*> out;
+    for (QLabel* label : w->findChildren<QLabel*>()) {
+        if (label->property("part").toByteArray() == "column_header")
+            out.append(label);
+    }
+    return out;
+}
+
+} // namespace ui
 
 struct ControlFixture {
     QTemporaryDir dir;
@@ -82,7 +132,7 @@ struct ControlFixture {
         ControlWindow* w = build();
         if (!QTest::qWaitForWindowExposed(w))
             return nullptr;
-        if (!QTest::qWaitFor([w] { return !w->status->text().isEmpty(); }))
+        if (!QTest::qWaitFor([w] { return !ui::status(w)->text().isEmpty(); }))
             return nullptr;
         return w;
     }
@@ -91,12 +141,12 @@ struct ControlFixture {
 // Types text into the search box one key at a time, as the operator does.
 inline void type(ControlWindow* w, const QString& text)
 {
-    QTest::keyClicks(w->search, text);
+    QTest::keyClicks(ui::search(w), text);
 }
 
 inline void key(ControlWindow* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
-    QTest::keyClick(w->search, k, mods);
+    QTest::keyClick(ui::search(w), k, mods);
 }
 
 // The fake NDI runtime's record, or nullptr when the runtime in use is not

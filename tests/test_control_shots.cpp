@@ -49,7 +49,7 @@ private slots:
         fx.settings->set_history({{19, 23, 1}, {1, 1, 1}, {66, 22, 21}, {65, 1, 3}});
         ControlWindow* w = fx.build();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTRY_VERIFY(!w->status->text().isEmpty());
+        QTRY_VERIFY(!ui::status(w)->text().isEmpty());
 
         w->select(43, 3, 16);
         w->project();

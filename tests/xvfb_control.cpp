@@ -28,7 +28,7 @@ class XvfbControl : public QObject {
     {
         w->select(43, 3, 16);
         w->project();
-        for (OutputWindow* o : w->outputs) {
+        for (OutputWindow* o : w->outputs()) {
             if (!QTest::qWaitFor([o] { return o->isVisible() && o->geometry() == o->target_screen()->geometry(); }))
                 return false;
         }
@@ -48,22 +48,22 @@ private slots:
         QVERIFY(!w->is_live());   // nothing is claimed before a verse is projected
         switch (monitors()) {
         case 3:
-            QCOMPARE(target(w->outputs[0]), QStringLiteral("MON-B"));
-            QCOMPARE(target(w->outputs[1]), QStringLiteral("MON-C"));
-            QVERIFY(w->status->text().startsWith(
+            QCOMPARE(target(w->outputs()[0]), QStringLiteral("MON-B"));
+            QCOMPARE(target(w->outputs()[1]), QStringLiteral("MON-C"));
+            QVERIFY(ui::status(w)->text().startsWith(
                 QStringLiteral("Output: MON-B (1920x1080)  +  MON-C (1920x1080)   ·   NDI off   ·   ")));
             break;
         case 2:
-            QCOMPARE(target(w->outputs[0]), QStringLiteral("MON-B"));
-            QCOMPARE(target(w->outputs[1]), QStringLiteral("MON-B"));
+            QCOMPARE(target(w->outputs()[0]), QStringLiteral("MON-B"));
+            QCOMPARE(target(w->outputs()[1]), QStringLiteral("MON-B"));
             break;
         default:
-            QCOMPARE(target(w->outputs[0]), QStringLiteral("MON-A"));
-            QVERIFY(w->status->text().startsWith(
+            QCOMPARE(target(w->outputs()[0]), QStringLiteral("MON-A"));
+            QVERIFY(ui::status(w)->text().startsWith(
                 QStringLiteral("Output: MON-A (1920x1080)  +  MON-A (1920x1080)  ·  only one screen   ·   ")));
         }
         QVERIFY(project_and_wait(w));
-        QCOMPARE(w->outputs[0]->slide().reference, QStringLiteral("Ioan 3:16"));
+        QCOMPARE(w->outputs()[0]->slide().reference, QStringLiteral("Ioan 3:16"));
         QVERIFY(w->is_live());
     }
 
@@ -77,8 +77,8 @@ private slots:
         missing.screen = 7;   // a projector switched off: chooses automatically
         ControlWindow* w = open_on_first({on_control, missing});
         QVERIFY(w);
-        QCOMPARE(target(w->outputs[0]), QStringLiteral("MON-A"));
-        QCOMPARE(target(w->outputs[1]), QStringLiteral("MON-B"));
+        QCOMPARE(target(w->outputs()[0]), QStringLiteral("MON-A"));
+        QCOMPARE(target(w->outputs()[1]), QStringLiteral("MON-B"));
         QVERIFY(project_and_wait(w));
     }
 
@@ -95,23 +95,23 @@ private slots:
         const ScreenConfig automatic;
         ControlWindow* w = open_on_first({automatic, automatic});
         QVERIFY(w);
-        QVERIFY(w->status->text().contains(QStringLiteral("NDI: Versalume @ 60fps")));
+        QVERIFY(ui::status(w)->text().contains(QStringLiteral("NDI: Versalume @ 60fps")));
         QVERIFY(project_and_wait(w));
-        const uint64_t first = ndi_checksum(w->ndi_output->frame());
+        const uint64_t first = ndi_checksum(w->stream()->frame());
         QTRY_COMPARE(fake->checksum, first);
         QCOMPARE(fake->xres, 960);
 
-        QTest::keyClick(w->search, Qt::Key_Escape);
-        for (OutputWindow* o : w->outputs)
+        QTest::keyClick(ui::search(w), Qt::Key_Escape);
+        for (OutputWindow* o : w->outputs())
             QTRY_VERIFY(!o->isVisible());
-        QVERIFY(!w->ndi->running());
+        QVERIFY(!w->ndi_sender()->running());
         QCOMPARE(fake->live_senders, 0);
-        QCOMPARE(w->live_label->text(), QStringLiteral("ON SCREEN:  screen free"));
+        QCOMPARE(ui::live_label(w)->text(), QStringLiteral("ON SCREEN:  screen free"));
 
         // Released, then another verse: the stream carries the new one.
         w->select(1, 1, 1);
         w->project();
-        const uint64_t second = ndi_checksum(w->ndi_output->frame());
+        const uint64_t second = ndi_checksum(w->stream()->frame());
         QVERIFY(second != first);
         QTRY_COMPARE(fake->checksum, second);
         QVERIFY(w->is_live());

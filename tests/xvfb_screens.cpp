@@ -50,7 +50,7 @@ class XvfbScreens : public QObject {
     {
         w->select(43, 3, 16);
         w->project();
-        return shows_on(w->outputs[0], QStringLiteral("MON-B"));
+        return shows_on(w->outputs()[0], QStringLiteral("MON-B"));
     }
 
     // Nothing of the program but the control window is visible, and the
@@ -128,24 +128,24 @@ private slots:
         QVERIFY(w);
         const QRect control_geometry = w->geometry();
         QVERIFY(project_on_second(w));
-        OutputWindow* out = w->outputs[0];
+        OutputWindow* out = w->outputs()[0];
 
         remove_monitor();
         QVERIFY(!out->isVisible());
         QVERIFY(only_control_visible(w, control_geometry));
-        QVERIFY(w->status->text().startsWith(QStringLiteral("Output: —")));
+        QVERIFY(ui::status(w)->text().startsWith(QStringLiteral("Output: —")));
         // The verse stays live: stepping follows it, RELEASE can end it.
-        QCOMPARE(w->live_label->text(), QStringLiteral("ON SCREEN:  John 3:16"));
-        QVERIFY(w->release_btn->isEnabled());
+        QCOMPARE(ui::live_label(w)->text(), QStringLiteral("ON SCREEN:  John 3:16"));
+        QVERIFY(ui::release_btn(w)->isEnabled());
         key(w, Qt::Key_Up);
-        QCOMPARE(w->live_label->text(), QStringLiteral("ON SCREEN:  John 3:15"));
+        QCOMPARE(ui::live_label(w)->text(), QStringLiteral("ON SCREEN:  John 3:15"));
         QTest::qWait(100);
         QVERIFY(only_control_visible(w, control_geometry));
 
         add_monitor();
         QVERIFY(shows_on(out, "MON-B"));
         QCOMPARE(out->slide().reference, QStringLiteral("Ioan 3:15"));
-        QVERIFY(w->status->text().startsWith(QStringLiteral("Output: MON-B (1920x1080)   ·   ")));
+        QVERIFY(ui::status(w)->text().startsWith(QStringLiteral("Output: MON-B (1920x1080)   ·   ")));
         QVERIFY(w->is_live());
         QCOMPARE(w->screen()->name(), QStringLiteral("MON-A"));
     }
@@ -162,12 +162,12 @@ private slots:
         QVERIFY(!w->is_live());
         // Resolved again: the first monitor after the control window's.
         QScreen* projector = QGuiApplication::screens().at(1);
-        QCOMPARE(w->outputs[0]->target_screen(), projector);
+        QCOMPARE(w->outputs()[0]->target_screen(), projector);
 
         // Projected, released, then the monitor goes and comes: still nothing.
         w->select(43, 3, 16);
         w->project();
-        QVERIFY(shows_on(w->outputs[0], projector->name()));
+        QVERIFY(shows_on(w->outputs()[0], projector->name()));
         key(w, Qt::Key_Escape);
         QVERIFY(!w->is_live());
         remove_monitor();
@@ -185,15 +185,15 @@ private slots:
         const QRect control_geometry = w->geometry();
         QVERIFY(project_on_second(w));
         remove_monitor();
-        QTRY_VERIFY(!w->outputs[0]->isVisible());
+        QTRY_VERIFY(!w->outputs()[0]->isVisible());
         // The stream carries on while the projector is away.
         if (fake)
-            QVERIFY(w->ndi->running());
+            QVERIFY(w->ndi_sender()->running());
         key(w, Qt::Key_Escape);
         QVERIFY(!w->session().live());
-        QVERIFY(!w->ndi->running());
-        QVERIFY(!w->release_btn->isEnabled());
-        QCOMPARE(w->live_label->text(), QStringLiteral("ON SCREEN:  screen free"));
+        QVERIFY(!w->ndi_sender()->running());
+        QVERIFY(!ui::release_btn(w)->isEnabled());
+        QCOMPARE(ui::live_label(w)->text(), QStringLiteral("ON SCREEN:  screen free"));
         add_monitor();
         QVERIFY(only_control_visible(w, control_geometry));
     }
@@ -207,12 +207,12 @@ private slots:
         const QRect control_geometry = w->geometry();
         QVERIFY(project_on_second(w));
         remove_monitor();
-        w->_rebuild_outputs();
+        w->apply_settings();
         QTest::qWait(200);
         QVERIFY(only_control_visible(w, control_geometry));
         add_monitor();
-        QVERIFY(shows_on(w->outputs[0], "MON-B"));
-        QCOMPARE(w->outputs[0]->slide().reference, QStringLiteral("Ioan 3:16"));
+        QVERIFY(shows_on(w->outputs()[0], "MON-B"));
+        QCOMPARE(w->outputs()[0]->slide().reference, QStringLiteral("Ioan 3:16"));
     }
 
     // Three monitors, an output on each of B and C: only B's output hides,
@@ -225,13 +225,13 @@ private slots:
         ControlWindow* w = open_on_first({automatic, automatic});
         QVERIFY(w);
         QVERIFY(project_on_second(w));
-        QVERIFY(shows_on(w->outputs[1], "MON-C"));
+        QVERIFY(shows_on(w->outputs()[1], "MON-C"));
         remove_monitor();
-        QVERIFY(!w->outputs[0]->isVisible());
-        QVERIFY(shows_on(w->outputs[1], "MON-C"));
+        QVERIFY(!w->outputs()[0]->isVisible());
+        QVERIFY(shows_on(w->outputs()[1], "MON-C"));
         add_monitor();
-        QVERIFY(shows_on(w->outputs[0], "MON-B"));
-        QVERIFY(shows_on(w->outputs[1], "MON-C"));
+        QVERIFY(shows_on(w->outputs()[0], "MON-B"));
+        QVERIFY(shows_on(w->outputs()[1], "MON-C"));
     }
 };
 

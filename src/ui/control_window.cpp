@@ -42,6 +42,9 @@ constexpr int POPUP_HITS = 25;
 constexpr int POPUP_ROWS = 8;
 constexpr int HIT_CHARS = 110;
 constexpr int HISTORY_CHIPS = 14;
+// Names each part of the window for what looks at it from outside (tests,
+// accessibility tools): the members themselves stay private.
+const char* const PART = "part";
 
 // The first n code points of text, and "…" when anything was cut.
 QString cut(const QString& text, int n)
@@ -118,9 +121,8 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
     lang_ui = settings.lang_ui();
     if (lang_ui.isEmpty())
         lang_ui = QStringLiteral("ro");
-    ndi = new NdiSender(settings, this);
-    ndi_sink_ = std::make_unique<NdiOutput>(*ndi, glyphs_);
-    ndi_output = ndi_sink_.get();
+    ndi_ = new NdiSender(settings, this);
+    ndi_sink_ = std::make_unique<NdiOutput>(*ndi_, glyphs_);
     connect(session_, &ProjectionSession::ready_changed, this, &ControlWindow::_on_ready_changed);
     connect(session_, &ProjectionSession::projected, this, &ControlWindow::_on_projected);
     connect(session_, &ProjectionSession::live_changed, this, &ControlWindow::_on_live_changed);
@@ -143,7 +145,7 @@ void ControlWindow::start()
         return;
     started_ = true;
     // Runs once the window is shown and has a native window, so the
-    // automatic outputs can avoid the control window's own screen.
+    // automatic outputs_ can avoid the control window's own screen.
     QTimer::singleShot(0, this, &ControlWindow::_start_output);
     // A projector switched off or plugged in while the program runs.
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
@@ -157,11 +159,11 @@ void ControlWindow::start()
 
 ControlWindow::~ControlWindow()
 {
-    // The session must not reach the outputs while they go.
+    // The session must not reach the outputs_ while they go.
     session_->set_sinks({});
     // The output windows are top-level windows without a parent.
-    qDeleteAll(outputs);
-    outputs.clear();
+    qDeleteAll(outputs_);
+    outputs_.clear();
 }
 
 QString ControlWindow::_t(const QString& key) const
@@ -189,6 +191,7 @@ void ControlWindow::_build_ui()
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
     search = new QLineEdit;
+    search->setProperty(PART, "search");
     search->setObjectName(QStringLiteral("searchBox"));
     search->setPlaceholderText(_t(QStringLiteral("search_hint")));
     search->setClearButtonEnabled(true);
@@ -199,9 +202,11 @@ void ControlWindow::_build_ui()
     order_toggle = new SegmentedControl({{QStringLiteral("canonical"), _t(QStringLiteral("order_canonical"))},
                                          {QStringLiteral("alpha"), _t(QStringLiteral("order_alpha"))}},
                                         settings.ui_book_order());
+    order_toggle->setProperty(PART, "order_toggle");
     connect(order_toggle, &SegmentedControl::changed, this, &ControlWindow::_on_order_changed);
     top->addWidget(order_toggle);
     settings_btn = bar_button(QStringLiteral("⚙"), "segButton");
+    settings_btn->setProperty(PART, "settings_btn");
     settings_btn->setToolTip(_t(QStringLiteral("settings")) + QStringLiteral("  (F1)"));
     connect(settings_btn, &QPushButton::clicked, this, &ControlWindow::open_settings);
     top->addWidget(settings_btn);
@@ -210,17 +215,22 @@ void ControlWindow::_build_ui()
     // Selection row: the touch widgets, in one block or in three columns.
     const double scale = settings.ui_touch_scale();
     book_grid = new BookGrid(scale);
+    book_grid->setProperty(PART, "book_grid");
     connect(book_grid, &BookGrid::selected, this, &ControlWindow::_on_book_picked);
     chapter_grid = new RangeGrid(scale);
+    chapter_grid->setProperty(PART, "chapter_grid");
     connect(chapter_grid, &RangeGrid::selected, this, &ControlWindow::_on_chapter_picked);
     verse_grid = new RangeGrid(scale);
+    verse_grid->setProperty(PART, "verse_grid");
     connect(verse_grid, &RangeGrid::selected, this, &ControlWindow::_on_verse_picked);
     connect(verse_grid, &RangeGrid::activated, this, &ControlWindow::_on_verse_activated);
     reader = new VerseReader(scale);
+    reader->setProperty(PART, "reader");
     connect(reader, &VerseReader::selected, this, &ControlWindow::_on_verse_picked);
     connect(reader, &VerseReader::activated, this, &ControlWindow::_on_verse_activated);
     connect(reader, &VerseReader::stepped, this, &ControlWindow::step);
     translations = new TranslationBar;
+    translations->setProperty(PART, "translations");
     connect(translations, &TranslationBar::changed, this, &ControlWindow::_on_translations_changed);
     reader->set_header_widget(translations);
 
@@ -231,6 +241,7 @@ void ControlWindow::_build_ui()
                                    {QStringLiteral("chapter"), _t(QStringLiteral("chapter"))},
                                    {QStringLiteral("verse"), _t(QStringLiteral("verse"))}},
                                   {book_grid, chapter_grid, verse_grid});
+        block->setProperty(PART, "block");
         row->addWidget(_bare_column(block), 5);
         row->addWidget(_bare_column(reader), 6);
     } else {
@@ -241,6 +252,8 @@ void ControlWindow::_build_ui()
                        6);
         row->addWidget(_bare_column(reader), 9);
         column_headers = {headers[0], headers[1], headers[2]};
+        for (QLabel* header : std::as_const(column_headers))
+            header->setProperty(PART, "column_header");
     }
     root->addLayout(row, 1);
 
@@ -249,10 +262,13 @@ void ControlWindow::_build_ui()
     strip->setContentsMargins(4, 0, 4, 0);
     strip->setSpacing(16);
     ready_label = new QLabel(QStringLiteral("—"));
+    ready_label->setProperty(PART, "ready_label");
     ready_label->setObjectName(QStringLiteral("readyLabel"));
     note_label = new QLabel;
+    note_label->setProperty(PART, "note_label");
     note_label->setObjectName(QStringLiteral("statusLabel"));
     live_label = new QLabel;
+    live_label->setProperty(PART, "live_label");
     live_label->setObjectName(QStringLiteral("liveLabel"));
     live_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     strip->addWidget(ready_label, 0);
@@ -264,12 +280,16 @@ void ControlWindow::_build_ui()
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     prev_btn = bar_button(_t(QStringLiteral("prev")), "navButton");
+    prev_btn->setProperty(PART, "prev_btn");
     connect(prev_btn, &QPushButton::clicked, this, [this] { step(-1); });
     project_btn = bar_button(_t(QStringLiteral("project")), "projectButton");
+    project_btn->setProperty(PART, "project_btn");
     connect(project_btn, &QPushButton::clicked, this, &ControlWindow::project);
     next_btn = bar_button(_t(QStringLiteral("next")), "navButton");
+    next_btn->setProperty(PART, "next_btn");
     connect(next_btn, &QPushButton::clicked, this, [this] { step(1); });
     release_btn = bar_button(_t(QStringLiteral("release")), "releaseButton");
+    release_btn->setProperty(PART, "release_btn");
     release_btn->setToolTip(_t(QStringLiteral("release_tip")));
     connect(release_btn, &QPushButton::clicked, this, &ControlWindow::release);
     buttons->addWidget(prev_btn);
@@ -282,8 +302,10 @@ void ControlWindow::_build_ui()
     auto* foot = new QHBoxLayout;
     foot->setSpacing(12);
     history_strip = new HistoryStrip;
+    history_strip->setProperty(PART, "history_strip");
     connect(history_strip, &HistoryStrip::picked, this, &ControlWindow::_on_history_picked);
     status = new QLabel;
+    status->setProperty(PART, "status");
     status->setObjectName(QStringLiteral("statusLabel"));
     status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     foot->addWidget(history_strip, 1);
@@ -292,6 +314,7 @@ void ControlWindow::_build_ui()
 
     // The popup floats over the central widget, in no layout.
     popup = new QListWidget(central);
+    popup->setProperty(PART, "popup");
     popup->setObjectName(QStringLiteral("popupList"));
     popup->setFocusPolicy(Qt::NoFocus);
     popup->hide();
@@ -447,8 +470,8 @@ void ControlWindow::closeEvent(QCloseEvent* event)
     settings.set_ui_geometry(QString::asprintf("%d,%d,%d,%d", g.x(), g.y(), g.width(), g.height()));
     settings.set_ui_maximised(isMaximized());
     settings.sync();
-    ndi->stop();
-    for (OutputWindow* w : std::as_const(outputs)) {
+    ndi_->stop();
+    for (OutputWindow* w : std::as_const(outputs_)) {
         w->release();
         w->close();
     }
@@ -845,12 +868,12 @@ void ControlWindow::_refresh_history()
 
 OutputWindow* ControlWindow::output() const
 {
-    return outputs.value(0);
+    return outputs_.value(0);
 }
 
 bool ControlWindow::is_live() const
 {
-    return std::any_of(outputs.begin(), outputs.end(), [](OutputWindow* w) { return w->is_live(); });
+    return std::any_of(outputs_.begin(), outputs_.end(), [](OutputWindow* w) { return w->is_live(); });
 }
 
 void ControlWindow::_rebuild_outputs()
@@ -858,19 +881,19 @@ void ControlWindow::_rebuild_outputs()
     const bool was_on = _on_air();
     bool displaced = false;
     QHash<int, QString> lost;   // configured index -> the screen its window lost
-    for (OutputWindow* w : std::as_const(outputs)) {
+    for (OutputWindow* w : std::as_const(outputs_)) {
         if (const auto name = w->awaiting()) {
             displaced = true;
             lost.insert(w->config().screen, *name);
         }
     }
     session_->set_sinks({});
-    for (OutputWindow* w : std::as_const(outputs)) {
+    for (OutputWindow* w : std::as_const(outputs_)) {
         w->release();
         w->close();
         w->deleteLater();
     }
-    outputs.clear();
+    outputs_.clear();
     QList<ScreenConfig> configs = settings.screens();
     if (configs.isEmpty())
         configs.append(ScreenConfig{});
@@ -882,7 +905,7 @@ void ControlWindow::_rebuild_outputs()
             if (!is_live())
                 _resolve_screens();
         });
-        outputs.append(w);
+        outputs_.append(w);
     }
     _configure_ndi();
     _resolve_screens();
@@ -890,7 +913,7 @@ void ControlWindow::_rebuild_outputs()
     // screens too, rather than falling back onto whatever screen is left.
     if (displaced) {
         QList<QScreen*> taken;
-        for (OutputWindow* w : std::as_const(outputs)) {
+        for (OutputWindow* w : std::as_const(outputs_)) {
             w->await_screen(lost.value(w->config().screen));
             if (QScreen* screen = _home_screen(w, taken)) {
                 w->stop_awaiting();
@@ -913,7 +936,7 @@ void ControlWindow::_configure_ndi()
 void ControlWindow::_attach_sinks()
 {
     QList<OutputSink*> sinks;
-    for (OutputWindow* w : std::as_const(outputs))
+    for (OutputWindow* w : std::as_const(outputs_))
         sinks.append(w);
     if (settings.ndi_enabled())
         sinks.append(ndi_sink_.get());
@@ -923,7 +946,7 @@ void ControlWindow::_attach_sinks()
 void ControlWindow::_resolve_screens()
 {
     QList<QScreen*> taken;
-    for (OutputWindow* w : std::as_const(outputs)) {
+    for (OutputWindow* w : std::as_const(outputs_)) {
         if (QScreen* screen = w->resolve_screen(w->config().screen, this, taken))
             taken.append(screen);
     }
@@ -935,9 +958,9 @@ void ControlWindow::_start_output()
     _resolve_screens();
     QString ndi_text;
     if (settings.ndi_enabled()) {
-        ndi_text = fill(_t(QStringLiteral("ndi_on")), ndi->restart());
+        ndi_text = fill(_t(QStringLiteral("ndi_on")), ndi_->restart());
     } else {
-        ndi->stop();
+        ndi_->stop();
         ndi_text = _t(QStringLiteral("ndi_off"));
     }
     activateWindow();
@@ -949,7 +972,7 @@ void ControlWindow::_start_output()
 void ControlWindow::_write_output_status(const QString& ndi_text)
 {
     QStringList targets;
-    for (OutputWindow* w : std::as_const(outputs))
+    for (OutputWindow* w : std::as_const(outputs_))
         targets.append(w->awaiting() ? QStringLiteral("—") : w->describe_target());
     QString target = targets.join(QStringLiteral("  +  "));
     if (QGuiApplication::screens().size() < 2)
@@ -1013,7 +1036,7 @@ bool ControlWindow::_reclaim_awaiting(QList<QScreen*>& taken, QScreen* added)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
     bool claimed = false;
-    for (OutputWindow* w : std::as_const(outputs)) {
+    for (OutputWindow* w : std::as_const(outputs_)) {
         if (!w->awaiting())
             continue;
         QScreen* home = _home_screen(w, taken, added);
@@ -1035,7 +1058,7 @@ void ControlWindow::_screens_changed(QScreen* added, bool removed)
     bool changed = false;
     // Hidden while the screen is being removed, before Qt moves the windows
     // it held onto the primary screen: a hidden window stays hidden there.
-    for (OutputWindow* w : std::as_const(outputs)) {
+    for (OutputWindow* w : std::as_const(outputs_)) {
         QScreen* target = w->target_screen();
         if (w->is_live() && !screens.contains(target)) {
             w->await_screen(target ? target->name() : QString());
@@ -1044,7 +1067,7 @@ void ControlWindow::_screens_changed(QScreen* added, bool removed)
     }
     // Live windows keep their screens, fitted again when a screen changed size.
     QList<QScreen*> taken;
-    for (OutputWindow* w : std::as_const(outputs)) {
+    for (OutputWindow* w : std::as_const(outputs_)) {
         if (!w->is_live())
             continue;
         QScreen* screen = w->target_screen();
@@ -1056,14 +1079,14 @@ void ControlWindow::_screens_changed(QScreen* added, bool removed)
     if (added && !removed && session_->live())
         changed = _reclaim_awaiting(taken, added) || changed;
     // The idle windows are resolved again around the live ones.
-    for (OutputWindow* w : std::as_const(outputs)) {
+    for (OutputWindow* w : std::as_const(outputs_)) {
         if (w->is_live() || w->awaiting())
             continue;
         if (QScreen* screen = w->resolve_screen(w->config().screen, this, taken))
             taken.append(screen);
     }
     _write_output_status(settings.ndi_enabled()
-                             ? fill(_t(QStringLiteral("ndi_on")), ndi->status())
+                             ? fill(_t(QStringLiteral("ndi_on")), ndi_->status())
                              : _t(QStringLiteral("ndi_off")));
     if (changed)
         _update_strip();
@@ -1075,30 +1098,34 @@ void ControlWindow::_screens_changed(QScreen* added, bool removed)
 void ControlWindow::open_settings()
 {
     SettingsDialog dialog(lib, settings, this);
-    if (dialog.exec() == QDialog::Accepted) {
-        _apply_theme();
-        _apply_ui_language();
-        _refresh_translations();
-        _rebuild_outputs();
-        // Painted afresh: a background image may have changed on disk, and
-        // a restarted sender holds no frame.
-        for (OutputWindow* w : std::as_const(outputs)) {
-            w->invalidate();
-            w->update();
-        }
-        ndi_sink_->invalidate();
-        // The sender must be running before the live slide is pushed again:
-        // a frame handed to a stopped sender is dropped.
-        _start_output();
-        QString note;
-        if (session_->live() && _on_air() && !session_->refresh_live())
-            note = session_->read_error_note();
-        _update_strip(note);
-    }
+    if (dialog.exec() == QDialog::Accepted)
+        apply_settings();
     // The keyboard goes back to this window, not to whichever window the
     // closing dialog leaves active.
     activateWindow();
     _focus_search();
+}
+
+void ControlWindow::apply_settings()
+{
+    _apply_theme();
+    _apply_ui_language();
+    _refresh_translations();
+    _rebuild_outputs();
+    // Painted afresh: a background image may have changed on disk, and a
+    // restarted sender holds no frame.
+    for (OutputWindow* w : std::as_const(outputs_)) {
+        w->invalidate();
+        w->update();
+    }
+    ndi_sink_->invalidate();
+    // The sender must be running before the live slide is pushed again: a
+    // frame handed to a stopped sender is dropped.
+    _start_output();
+    QString note;
+    if (session_->live() && _on_air() && !session_->refresh_live())
+        note = session_->read_error_note();
+    _update_strip(note);
 }
 
 } // namespace versalume

@@ -65,8 +65,37 @@ public:
     // screen, starts the outputs and follows screens that come and go.
     void start();
 
+    // What is ready and live, and the operations on it.
     ProjectionSession& session() const { return *session_; }
 
+    // The operator's intents, forwarded to the session.
+    void select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
+                std::optional<int> verse = std::nullopt, bool from_search = false,
+                bool advance = true);
+    void project();
+    void release();
+    void step(int delta);
+    void step_chapter(int delta);
+
+    // The settings dialog; accepted, its settings are applied.
+    void open_settings();
+    // Applies settings that changed in the store: look, language, outputs,
+    // the stream, and the live verse shown again with them.
+    void apply_settings();
+
+    // ---- the outputs (sinks of the session), owned by the window ----
+    const QList<OutputWindow*>& outputs() const { return outputs_; }
+    OutputWindow* output() const;             // the first screen output
+    NdiOutput* stream() const { return ndi_sink_.get(); }
+    NdiSender* ndi_sender() const { return ndi_; }
+    bool is_live() const;                     // any screen output visible
+
+    bool eventFilter(QObject* obj, QEvent* event) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     // ---- state ----
     Library& lib;
     Settings& settings;
@@ -74,11 +103,8 @@ public:
     bool _suppress_search = false;
 
     // ---- outputs ----
-    NdiSender* ndi = nullptr;                 // owned, lives as long as the window
-    QList<OutputWindow*> outputs;             // screen role, top-level, owned
-    NdiOutput* ndi_output = nullptr;          // the stream, owned
-    OutputWindow* output() const;             // the first screen-role window
-    bool is_live() const;                     // any screen-role window visible
+    NdiSender* ndi_ = nullptr;                // owned, lives as long as the window
+    QList<OutputWindow*> outputs_;            // top-level windows, owned
     // On screen, or live with outputs waiting for their screens to return:
     // stepping follows and RELEASE acts. The same as is_live() while the
     // screens stay as they are.
@@ -109,15 +135,8 @@ public:
     // ---- the interface strings ----
     QString _t(const QString& key) const;
 
-    // ---- selection and projection: forwarded to the session ----
-    void select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
-                std::optional<int> verse = std::nullopt, bool from_search = false,
-                bool advance = true);
+    // ---- selection ----
     QString _book_lang() const;
-    void project();
-    void release();
-    void step(int delta);
-    void step_chapter(int delta);
 
     // ---- output targets ----
     void _rebuild_outputs();
@@ -137,7 +156,6 @@ public:
     void _attach_sinks();
 
     // ---- settings ----
-    void open_settings();
 
     // ---- search box ----
     void _sync_search_box();
@@ -163,12 +181,7 @@ public:
     void _update_stage_labels();
     void _advance_stage();
 
-    bool eventFilter(QObject* obj, QEvent* event) override;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void _build_ui();
     QFrame* _column(const QString& title, QWidget* body, QLabel** header = nullptr);
     struct Section {
