@@ -1093,6 +1093,138 @@ private slots:
         QTRY_COMPARE(fake->checksum, b);
         QCOMPARE(fake->xres, 640);
     }
+
+    // ---- the operator's flow ----
+
+    // Auto-project acts on a touched verse only: typing a reference never
+    // projects until Enter, and the box keeps what was typed.
+    void auto_project_waits_for_enter_when_typing()
+    {
+        QVERIFY(fx->open());
+        fx->set("ui/auto_project", true);
+        ControlWindow* w = fx->build();
+        type(w, QStringLiteral("ioan 3 16"));
+        QVERIFY(!w->is_live());
+        QCOMPARE(w->session().live(), std::nullopt);
+        QCOMPARE(ui::search(w)->text(), QStringLiteral("ioan 3 16"));
+        key(w, Qt::Key_Return);
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
+        // A touched verse still projects at once.
+        tap(number_button(ui::verse_grid(w), 5));
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:5"));
+    }
+
+    // After any projection the box holds the live reference, all selected:
+    // the next typed reference replaces it.
+    void projection_leaves_the_live_reference_selected_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("enter") << "enter";
+        QTest::newRow("project button") << "button";
+        QTest::newRow("double tap on the grid") << "grid";
+        QTest::newRow("double tap in the reader") << "reader";
+        QTest::newRow("history chip") << "chip";
+    }
+    void projection_leaves_the_live_reference_selected()
+    {
+        QFETCH(QString, how);
+        ControlWindow* w = open();
+        w->select(19, 23, 1);
+        w->project();
+        w->select(43, 3);
+        if (how == QLatin1String("enter")) {
+            ui::search(w)->clear();
+            type(w, QStringLiteral("ioan 3 4"));
+            key(w, Qt::Key_Return);
+        } else if (how == QLatin1String("button")) {
+            w->select(43, 3, 4);
+            tap(ui::project_btn(w));
+        } else if (how == QLatin1String("grid")) {
+            double_tap(number_button(ui::verse_grid(w), 4));
+        } else if (how == QLatin1String("reader")) {
+            VerseRow* row = ui::reader(w)->row(4);
+            ui::reader(w)->set_current(4);
+            QTRY_VERIFY(!row->visibleRegion().isEmpty());
+            double_tap(row, QPoint(row->width() / 2, 4));
+        } else {
+            w->select(43, 3, 4);
+            w->project();
+            w->select(1, 1, 1);
+            w->project();
+            QPushButton* chip = ui::history_strip(w)->chips().value(1);
+            QVERIFY(chip);
+            tap(chip);
+        }
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:4"));
+        QCOMPARE(ui::search(w)->text(), QStringLiteral("Ioan 3:4"));
+        QCOMPARE(ui::search(w)->selectedText(), QStringLiteral("Ioan 3:4"));
+        type(w, QStringLiteral("ps 23"));
+        QCOMPARE(ui::search(w)->text(), QStringLiteral("ps 23"));
+    }
+
+    // A popup never outlives its moment: a choice made elsewhere, or a
+    // projection, hides it; then the keys act on the verse again.
+    void popup_hides_on_any_other_choice()
+    {
+        ControlWindow* w = open();
+        w->select(43, 3);
+        type(w, QStringLiteral("zzzz"));   // no results
+        QVERIFY(ui::popup(w)->isVisible());
+        double_tap(number_button(ui::verse_grid(w), 4));
+        QVERIFY(!ui::popup(w)->isVisible());
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:4"));
+        key(w, Qt::Key_Down);
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:5"));
+        type(w, QStringLiteral("zzzz"));
+        QVERIFY(ui::popup(w)->isVisible());
+        tap(number_button(ui::verse_grid(w), 9));   // a tap only selects
+        QVERIFY(!ui::popup(w)->isVisible());
+        key(w, Qt::Key_Return);
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:9"));
+        type(w, QStringLiteral("zzzz"));
+        QVERIFY(ui::popup(w)->isVisible());
+        key(w, Qt::Key_Escape);   // on air: the first Escape releases
+        QVERIFY(!w->is_live());
+    }
+
+    // The interface language changes every book name at once.
+    void book_names_follow_the_interface_language()
+    {
+        ControlWindow* w = open();
+        w->select(43, 3, 16);
+        w->project();
+        QCOMPARE(ui::search(w)->text(), QStringLiteral("Ioan 3:16"));
+        through_settings(w, [](SettingsDialog* d) { choose(d->ui_lang, QStringLiteral("en")); });
+        QCOMPARE(ui::search(w)->text(), QStringLiteral("John 3:16"));
+        QCOMPARE(ui::reader(w)->title->text(), QStringLiteral("John 3"));
+        QCOMPARE(ui::history_strip(w)->chips().first()->text(), QStringLiteral("John 3:16"));
+    }
+
+    // Stepping through a passage keeps one history chip for it.
+    void stepping_replaces_the_front_history_entry()
+    {
+        ControlWindow* w = open();
+        w->select(19, 23, 1);
+        w->project();
+        w->select(43, 3, 1);
+        w->project();
+        for (int i = 0; i < 3; ++i)
+            key(w, Qt::Key_Down);
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:4"));
+        QCOMPARE(w->session().history(), (QList<RefTriple>{{43, 3, 4}, {19, 23, 1}}));
+        QCOMPARE(ui::history_strip(w)->chips().size(), 2);
+        // Off air, a step moves the ready verse and records nothing.
+        w->release();
+        key(w, Qt::Key_Down);
+        QCOMPARE(w->session().history().size(), 2);
+        // A new chapter is a new entry.
+        w->select(1, 1, 1);
+        w->project();
+        QTest::keyClick(ui::search(w), Qt::Key_PageDown);
+        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 2:1"));
+        QCOMPARE(w->session().history().value(0), (RefTriple{1, 2, 1}));
+        QCOMPARE(w->session().history().value(1), (RefTriple{1, 1, 1}));
+    }
 };
 
 QTEST_MAIN(TestControl)

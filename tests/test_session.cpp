@@ -293,14 +293,44 @@ private slots:
         QCOMPARE(session->note(), session->read_error_note());
     }
 
-    // With auto-project on, a selected verse goes on air at once.
+    // With auto-project on, a touched verse goes on air at once; a verse
+    // made ready any other way (typed, stepped) waits for project.
     void auto_project_rule()
     {
         settings->set(QStringLiteral("ui/auto_project"), true);
+        QVERIFY(!session->touch_verse(2));   // no chapter yet
         session->select(19, 23);
-        QCOMPARE(session->live(), std::nullopt);   // no verse yet
         session->select(19, 23, 2);
+        session->step(1);
+        QCOMPARE(session->live(), std::nullopt);
+        QVERIFY(session->touch_verse(2));
         QCOMPARE(session->live(), (RefTriple{19, 23, 2}));
+        settings->set(QStringLiteral("ui/auto_project"), false);
+        session->release();
+        QVERIFY(session->touch_verse(4));
+        QCOMPARE(session->live(), std::nullopt);
+        QCOMPARE(session->verse(), std::optional<int>(4));
+    }
+
+    // Steps on air follow in the front history entry while they stay in its
+    // chapter; a projection of the operator's own is a new entry.
+    void stepping_keeps_one_history_entry_per_chapter()
+    {
+        session->select(1, 1, 1);
+        QVERIFY(session->project());
+        session->select(19, 23, 1);
+        QVERIFY(session->project());
+        session->step(1);
+        session->step(1);
+        QCOMPARE(session->history(), (QList<RefTriple>{{19, 23, 3}, {1, 1, 1}}));
+        session->select(19, 23, 5);
+        QVERIFY(session->project());
+        QCOMPARE(session->history().size(), 3);
+        session->select(1, 1, 5);
+        QVERIFY(session->project());
+        session->step(1);   // into Genesis 2: another chapter
+        QCOMPARE(session->history().value(0), (RefTriple{1, 2, 1}));
+        QCOMPARE(session->history().value(1), (RefTriple{1, 1, 5}));
     }
 
     // Typed text goes through the library's parser.

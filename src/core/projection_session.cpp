@@ -175,6 +175,13 @@ bool ProjectionSession::select(std::optional<int> book, std::optional<int> chapt
     chapter_text_ = text;
     note_ = note;
     emit ready_changed();
+    return true;
+}
+
+bool ProjectionSession::touch_verse(int verse)
+{
+    if (!book_ || !chapter_ || !select(book_, chapter_, verse))
+        return false;
     if (settings_.ui_auto_project() && verse_)
         project();
     return true;
@@ -199,7 +206,7 @@ void ProjectionSession::step(int delta)
         return;
     }
     if (was_on)
-        project();
+        project_ready(true);
 }
 
 void ProjectionSession::step_chapter(int delta)
@@ -211,7 +218,7 @@ void ProjectionSession::step_chapter(int delta)
         return;
     const bool was_on = on_air();
     if (select(book_, chapter, 1) && was_on)
-        project();
+        project_ready(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -263,6 +270,11 @@ bool ProjectionSession::refresh_live()
 
 bool ProjectionSession::project()
 {
+    return project_ready(false);
+}
+
+bool ProjectionSession::project_ready(bool stepping)
+{
     if (!book_ || !chapter_)
         return false;
     if (!verse_) {
@@ -278,7 +290,7 @@ bool ProjectionSession::project()
         set_note(read_error_note());
         return false;
     }
-    push_history(*live_);
+    push_history(*live_, stepping);
     note_.clear();
     emit live_changed();
     emit projected(was_on);
@@ -296,8 +308,13 @@ void ProjectionSession::release()
     emit live_changed();
 }
 
-void ProjectionSession::push_history(const RefTriple& reference)
+void ProjectionSession::push_history(const RefTriple& reference, bool stepping)
 {
+    // Stepping through a passage records the passage once: the front entry
+    // follows the steps while they stay in its chapter.
+    if (stepping && !history_.isEmpty() && history_.first().book == reference.book
+        && history_.first().chapter == reference.chapter)
+        history_.removeFirst();
     history_.removeAll(reference);
     history_.prepend(reference);
     // A negative size (hand-edited file) keeps none.

@@ -76,6 +76,10 @@ public:
     // False when the chapter could not be read: nothing changed then.
     bool select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
                 std::optional<int> verse = std::nullopt);
+    // A verse touched on a grid or in the reader of the ready chapter: made
+    // ready, and projected at once when auto-project is on. Typing never
+    // projects by itself.
+    bool touch_verse(int verse);
     // A typed reference or words, through the library's parser.
     ParseResult parse(const QString& text) const { return lib_.parse(text); }
     // Puts the ready verse (verse 1 of a ready chapter) on every sink. False
@@ -113,7 +117,8 @@ signals:
 
 private:
     bool push_live(bool begin);
-    void push_history(const RefTriple& reference);
+    bool project_ready(bool stepping);
+    void push_history(const RefTriple& reference, bool stepping);
     void set_note(const QString& note);
     QString t(const QString& key) const;
 

@@ -438,6 +438,11 @@ void ControlWindow::_apply_ui_language()
     release_btn->setText(_t(QStringLiteral("release")));
     release_btn->setToolTip(_t(QStringLiteral("release_tip")));
     _refresh_books();
+    // Book names follow the language everywhere at once: the box, the
+    // reader's title and the history chips.
+    _sync_search_box();
+    _load_reader();
+    _refresh_history();
     _update_stage_labels();
     _update_strip();
 }
@@ -532,8 +537,12 @@ void ControlWindow::_on_ready_changed()
     _update_stage_labels();
     if (advance_)
         _advance_stage();
-    if (!from_search_)
+    if (!from_search_) {
+        // A choice made anywhere but the search box ends what the popup
+        // offered for the typed text.
+        _hide_popup();
         _sync_search_box();
+    }
     _update_strip(s.note());
 }
 
@@ -560,7 +569,7 @@ void ControlWindow::_on_chapter_picked(int chapter)
 
 void ControlWindow::_on_verse_picked(int verse)
 {
-    select(session_->book(), session_->chapter(), verse);
+    session_->touch_verse(verse);
     _focus_search();
 }
 
@@ -658,6 +667,10 @@ void ControlWindow::_sync_search_box()
         if (sel_verse)
             text += QLatin1Char(':') + QString::number(*sel_verse);
     }
+    // The same text again keeps the box as it is, its selection included: a
+    // double tap's trailing tap must not undo the select-all of projecting.
+    if (search->text() == text)
+        return;
     _suppress_search = true;
     search->setText(text);
     _suppress_search = false;
@@ -788,6 +801,10 @@ void ControlWindow::_on_projected(bool was_on_air)
     verse_grid->set_current(session_->verse());
     reader->set_current(session_->verse(), true);
     _update_strip();
+    // The box holds what is now on screen, all selected: the next typed
+    // reference replaces it, whatever started the projection.
+    _hide_popup();
+    _sync_search_box();
     search->selectAll();
 }
 
