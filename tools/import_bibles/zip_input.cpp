@@ -11,7 +11,7 @@
 
 #include <csignal>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -87,6 +87,7 @@ qint64 folder_bytes(const QString& folder)
 void unpack(const QString& program, const QString& zip, const QString& into)
 {
     QProcess process;
+#ifdef Q_OS_UNIX
     process.setChildProcessModifier([] {
         restore_signals_in_child();
 #ifdef Q_OS_LINUX
@@ -94,11 +95,10 @@ void unpack(const QString& program, const QString& zip, const QString& into)
         // folder the next import is removing.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
-#ifndef Q_OS_WIN
         const rlimit limit{rlim_t(MAX_ZIP_MEMBER_BYTES), rlim_t(MAX_ZIP_MEMBER_BYTES)};
         setrlimit(RLIMIT_FSIZE, &limit);
-#endif
     });
+#endif
     process.start(program, {QStringLiteral("-qq"), QStringLiteral("-o"), zip, QStringLiteral("-d"), into});
     if (!process.waitForStarted(-1))
         throw ImportError(QStringLiteral("%1: cannot run unzip: %2").arg(zip, process.errorString()));
