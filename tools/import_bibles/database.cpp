@@ -247,10 +247,14 @@ void WorkingCopy::open()
 
     QTemporaryFile temp(copy_prefix() + QStringLiteral("XXXXXX"));
     temp.setAutoRemove(false);
-    if (!temp.open())
-        throw ImportError(QStringLiteral("%1: cannot create a file beside it: %2").arg(target_, temp.errorString()));
-    temp_ = temp.fileName();
-    cleanup_.watch(temp_);
+    {
+        const auto no_interrupt = hold_interrupts();   // no moment when the file is there but not watched
+        if (!temp.open())
+            throw ImportError(QStringLiteral("%1: cannot create a file beside it: %2")
+                                  .arg(target_, temp.errorString()));
+        temp_ = temp.fileName();
+        cleanup_.watch(temp_);
+    }
     // An empty file (a disk that was full, a copy that failed) holds nothing to
     // keep: the import builds a new database in it.
     const bool existing = info.exists() && info.size() > 0;
@@ -444,13 +448,11 @@ void WorkingCopy::commit()
                                                              | QFile::ReadOther);
     if (!kept)
         throw ImportError(QStringLiteral("%1: cannot set the permissions of the new file").arg(temp_));
-    {
-        const auto no_interrupt = hold_interrupts();
-        if (!replace_file(temp_, target_))
-            throw ImportError(QStringLiteral("%1: cannot replace it (is it open in the program on Windows?)")
-                                  .arg(target_));
-        temp_.clear();
-    }
+    const auto no_interrupt = hold_interrupts();
+    if (!replace_file(temp_, target_))
+        throw ImportError(QStringLiteral("%1: cannot replace it (is it open in the program on Windows?)")
+                              .arg(target_));
+    temp_.clear();
     cleanup_.release();
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 struct Registry
 {
-    std::mutex mutex;
+    std::recursive_mutex mutex;
     std::map<int, QString> paths;
     std::set<qint64> children;
     int next_id = 1;
@@ -110,7 +110,7 @@ void RemoveOnInterrupt::watch(const QString& path)
 {
     release();
     Registry& r = registry();
-    const std::lock_guard<std::mutex> lock(r.mutex);
+    const std::lock_guard<std::recursive_mutex> lock(r.mutex);
     id_ = r.next_id++;
     r.paths.emplace(id_, path);
 }
@@ -120,7 +120,7 @@ void RemoveOnInterrupt::release()
     if (id_ == 0)
         return;
     Registry& r = registry();
-    const std::lock_guard<std::mutex> lock(r.mutex);
+    const std::lock_guard<std::recursive_mutex> lock(r.mutex);
     r.paths.erase(id_);
     id_ = 0;
 }
@@ -128,20 +128,20 @@ void RemoveOnInterrupt::release()
 KillOnInterrupt::KillOnInterrupt(qint64 pid) : pid_(pid)
 {
     Registry& r = registry();
-    const std::lock_guard<std::mutex> lock(r.mutex);
+    const std::lock_guard<std::recursive_mutex> lock(r.mutex);
     r.children.insert(pid_);
 }
 
 KillOnInterrupt::~KillOnInterrupt()
 {
     Registry& r = registry();
-    const std::lock_guard<std::mutex> lock(r.mutex);
+    const std::lock_guard<std::recursive_mutex> lock(r.mutex);
     r.children.erase(pid_);
 }
 
-std::unique_lock<std::mutex> hold_interrupts()
+std::unique_lock<std::recursive_mutex> hold_interrupts()
 {
-    return std::unique_lock<std::mutex>(registry().mutex);
+    return std::unique_lock<std::recursive_mutex>(registry().mutex);
 }
 
 } // namespace versalume::importer

@@ -49,8 +49,9 @@ private:
     qint64 pid_;
 };
 
-// While the returned lock is held, no interrupt cleanup runs: the final
-// rename and forgetting its temporary file happen as one step.
-std::unique_lock<std::mutex> hold_interrupts();
+// While the returned lock is held, no interrupt cleanup runs: making a
+// temporary file and watching it, or the final rename and forgetting the
+// file, happen as one step. Watching and releasing may happen under it.
+std::unique_lock<std::recursive_mutex> hold_interrupts();
 
 } // namespace versalume::importer

@@ -123,19 +123,22 @@ void unpack(const QString& program, const QString& zip, const QString& into)
 } // namespace
 
 UnpackedZip::UnpackedZip(const QString& zip)
-    : folder_(QDir(QDir::tempPath()).filePath(FOLDER_PREFIX + QStringLiteral("XXXXXX")))
 {
-    if (!folder_.isValid())
-        throw ImportError(QStringLiteral("%1: cannot create a folder to unpack it in %2: %3")
-                              .arg(zip, QDir::tempPath(), folder_.errorString()));
-    cleanup_.watch(folder_.path());
-    held_ = std::make_unique<FileLock>(QDir(folder_.path()).filePath(HELD_FILE));
+    {
+        const auto no_interrupt = hold_interrupts();   // no moment when the folder is there but not watched
+        folder_ = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(FOLDER_PREFIX + QStringLiteral("XXXXXX")));
+        if (!folder_->isValid())
+            throw ImportError(QStringLiteral("%1: cannot create a folder to unpack it in %2: %3")
+                                  .arg(zip, QDir::tempPath(), folder_->errorString()));
+        cleanup_.watch(folder_->path());
+    }
+    held_ = std::make_unique<FileLock>(QDir(folder_->path()).filePath(HELD_FILE));
     held_->try_lock();
     // An absolute path, so that no file name is taken for an option.
     const QString archive = QFileInfo(zip).absoluteFilePath();
     const QString program = unzip_program(zip);
     check_listing(program, archive);
-    unpack(program, archive, folder_.path());
+    unpack(program, archive, folder_->path());
 }
 
 void remove_stale_unpack_folders()

@@ -23,10 +23,10 @@ class UnpackedZip
 public:
     // Checks the archive's listing against the limits, then unpacks it.
     explicit UnpackedZip(const QString& zip);
-    QString path() const { return folder_.path(); }
+    QString path() const { return folder_->path(); }
 
 private:
-    QTemporaryDir folder_;
+    std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<FileLock> held_;   // tells other imports the folder is in use
     RemoveOnInterrupt cleanup_;
 };
