@@ -390,7 +390,7 @@ void TestImportIntegrity::replacing_keeps_link_and_permissions()
     QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
     QVERIFY(QFile::link(QStringLiteral("../../shared/bibles.sqlite"), link));
 
-    for (const mode_t mode : {mode_t(0640), mode_t(0604), mode_t(0444)}) {
+    for (const mode_t mode : {mode_t(0640), mode_t(0604), mode_t(0444), mode_t(02664)}) {
         QVERIFY(::chmod(QFile::encodeName(real).constData(), mode) == 0);
         const Run run = import_bibles(args(link, QStringLiteral("en_%1").arg(mode, 0, 8), tsv));
         QVERIFY2(run.code == 0, qPrintable(run.err));
@@ -404,7 +404,7 @@ void TestImportIntegrity::replacing_keeps_link_and_permissions()
     // The working copy and the lock sit beside the real file, not the link.
     QCOMPARE(QDir(QFileInfo(link).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("bibles.sqlite")});
-    QCOMPARE(codes(link).size(), 4);
+    QCOMPARE(codes(link).size(), 5);
 
     // A link to a file not made yet: the database is made where it points.
     const QString dangling = dir.filePath(QStringLiteral("program/data/new.sqlite"));
