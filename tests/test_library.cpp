@@ -328,6 +328,22 @@ void TestLibrary::missing_and_broken_databases()
         QCOMPARE(e.path(), garbage);
         QCOMPARE(e.reason(), QString("file is not a database"));
         QVERIFY(e.message().contains(garbage) && e.message().contains(e.reason()));
+        // Ends with the remedy line of the missing database's message.
+        QVERIFY(e.message().endsWith("\nMove that file away, then\nRun:  tools/import_bibles --defaults"));
+    }
+
+    // A zero-byte file says so, and how to rebuild it.
+    const QString empty = dir_.filePath("empty.sqlite");
+    QFile zero(empty);
+    QVERIFY(zero.open(QIODevice::WriteOnly));
+    zero.close();
+    try {
+        Library lib(empty);
+        QFAIL("an empty file must not open");
+    } catch (const DatabaseError& e) {
+        QCOMPARE(e.path(), empty);
+        QCOMPARE(e.message(), QString("The Bible database at %1 is empty (0 bytes): it has to be built again.\n"
+                                      "Run:  tools/import_bibles --defaults").arg(empty));
     }
 
     // A real SQLite file without the word-search tables.

@@ -3,7 +3,14 @@
 #include "library.h"
 #include "selftest.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using namespace versalume;
 
@@ -21,6 +28,7 @@ private slots:
     void passed_data();
     void passed();
     void font_lines();
+    void settings_lines();
     void scaling_note_data();
     void scaling_note();
     void screen_lines_data();
@@ -119,6 +127,32 @@ void TestSelftestFormat::font_lines()
              QStringList({"  fonts available: 9",
                           "     ! almost no fonts — text metrics will be wrong"}));
     QCOMPARE(selftest_window_line(QSize(1024, 640)), QString("  smallest window: 1024 x 640"));
+}
+
+void TestSelftestFormat::settings_lines()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("halvern.ini");
+    QCOMPARE(selftest_settings_lines(ini, true), QStringList());
+    QCOMPARE(selftest_settings_lines(ini, false),
+             QStringList({"     ! the program folder is read-only — settings changes will not persist"}));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(selftest_settings_lines(ini, false),
+             QStringList({"     ! " + QDir::toNativeSeparators(ini) + " is read-only — settings changes will not persist"}));
+
+    QVERIFY(selftest_settings_writable(ini));
+    QVERIFY(selftest_settings_writable(dir.filePath("not_yet.ini")));
+#ifdef Q_OS_UNIX
+    if (geteuid() == 0)
+        QSKIP("root may write anything: read-only files and folders cannot be shown");
+#endif
+    QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner));
+    QVERIFY(!selftest_settings_writable(ini));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(!selftest_settings_writable(dir.filePath("not_yet.ini")));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 void TestSelftestFormat::scaling_note_data()

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -118,6 +119,8 @@ private slots:
     void range_grid_wheel_single_page();
     void range_grid_wheel_paged();
     void range_grid_empty();
+    void range_grid_absurd_counts_data();
+    void range_grid_absurd_counts();
     void range_grid_minimum_size();
 };
 
@@ -687,6 +690,48 @@ void TestWidgetsGrids::range_grid_empty()
 
     grid.set_count(-3);
     QCOMPARE(grid.count(), 0);
+}
+
+void TestWidgetsGrids::range_grid_absurd_counts_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QSize>("size");
+    // A typo row in a hand-made database ("43 3 170000") and worse.
+    QTest::newRow("170000") << 170000 << QSize(400, 300);
+    QTest::newRow("999999 small") << 999999 << QSize(150, 140);
+    QTest::newRow("int max") << std::numeric_limits<int>::max() << QSize(400, 300);
+    QTest::newRow("int max small") << std::numeric_limits<int>::max() << QSize(150, 140);
+}
+
+void TestWidgetsGrids::range_grid_absurd_counts()
+{
+    QFETCH(int, count);
+    QFETCH(QSize, size);
+    RangeGrid grid;
+    QVERIFY(show_fixed(&grid, size.width(), size.height()));
+    grid.set_count(count, count);
+    QCoreApplication::processEvents();
+
+    // The grid holds a bounded number of numbers and widgets, however large the count.
+    QCOMPARE(grid.count(), RangeGrid::MAX_COUNT);
+    QCOMPARE(grid.bands().last().second, RangeGrid::MAX_COUNT);
+    QCOMPARE(grid.band_mode(), QStringLiteral("stepper"));
+    QVERIFY2(grid.band_buttons().size() <= size.width() / 20, qPrintable(QString::number(grid.band_buttons().size())));
+    QVERIFY(grid.number_buttons().size() <= grid.page_size());
+    QCOMPARE(grid.page_start(), 1);   // the current number is beyond the grid
+
+    grid.set_current(std::numeric_limits<int>::max());
+    tap(grid.next_band_button());
+    QCOMPARE(grid.page_start(), 1 + grid.page_size());
+    QVERIFY(wheel(&grid, -120));
+    QCOMPARE(grid.page_start(), 1 + 2 * grid.page_size());
+
+    // One page and a current number at the very top: the wheel steps nowhere.
+    grid.set_count(10, std::numeric_limits<int>::max());
+    QSignalSpy selected(&grid, &RangeGrid::selected);
+    wheel(&grid, -120);
+    wheel(&grid, 120);
+    QCOMPARE(selected.count(), 0);
 }
 
 void TestWidgetsGrids::range_grid_minimum_size()

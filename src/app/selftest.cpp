@@ -14,6 +14,8 @@
 #include "settings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
@@ -144,6 +146,21 @@ QString selftest_window_line(QSize floor)
     return QString("  smallest window: %1 x %2").arg(floor.width()).arg(floor.height());
 }
 
+bool selftest_settings_writable(const QString& settings_path)
+{
+    const QFileInfo file(settings_path);
+    return file.exists() ? file.isWritable() : QFileInfo(file.absolutePath()).isWritable();
+}
+
+QStringList selftest_settings_lines(const QString& settings_path, bool writable)
+{
+    if (writable)
+        return {};
+    const QString what = QFileInfo::exists(settings_path)
+        ? QDir::toNativeSeparators(settings_path) : QStringLiteral("the program folder");
+    return {QString::fromUtf8("     ! %1 is read-only — settings changes will not persist").arg(what)};
+}
+
 QStringList selftest_font_lines(int families)
 {
     QStringList lines{QString("  fonts available: %1").arg(families)};
@@ -210,6 +227,7 @@ int _selftest(Library& library, Settings& settings)
     attach_parent_console();
     print(selftest_head_lines(_base_dir(), _db_path(), _icon_path(), library.stats(),
                               library.translations()));
+    print(selftest_settings_lines(settings.path(), selftest_settings_writable(settings.path())));
 
     // Ioan 3:16 through the session and the same outputs the operator's
     // projection uses, none of them put on a display.

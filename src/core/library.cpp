@@ -45,20 +45,37 @@ bool Translation::operator==(const Translation& o) const
     return id == o.id && code == o.code && lang == o.lang && name == o.name && license == o.license;
 }
 
+// The command that builds the database, the last line of every message that
+// stops start-up for want of a readable one.
+const char* const IMPORT_REMEDY = "Run:  tools/import_bibles --defaults";
+
 DatabaseNotFoundError::DatabaseNotFoundError(const QString& path)
     : std::runtime_error("Bible database not found"),
       path_(path),
-      message_(QStringLiteral("Bible database not found at %1.\nRun:  tools/import_bibles --defaults")
-                   .arg(path))
+      message_(QStringLiteral("Bible database not found at %1.\n%2").arg(path, QLatin1String(IMPORT_REMEDY)))
 {
 }
 
+// The importer leaves a file it cannot read alone, so a damaged one is moved
+// away first.
 DatabaseError::DatabaseError(const QString& path, const QString& reason)
-    : std::runtime_error(reason.toStdString()),
-      path_(path),
-      reason_(reason),
-      message_(QStringLiteral("Cannot read the Bible database at %1: %2").arg(path, reason))
+    : DatabaseError(path, reason,
+                    QStringLiteral("Cannot read the Bible database at %1: %2\nMove that file away, then\n%3")
+                        .arg(path, reason, QLatin1String(IMPORT_REMEDY)))
 {
+}
+
+DatabaseError::DatabaseError(const QString& path, const QString& reason, const QString& message)
+    : std::runtime_error(reason.toStdString()), path_(path), reason_(reason), message_(message)
+{
+}
+
+// The importer builds a new database in an empty file.
+DatabaseError DatabaseError::empty_file(const QString& path)
+{
+    return DatabaseError(path, QStringLiteral("the file is empty"),
+                         QStringLiteral("The Bible database at %1 is empty (0 bytes): it has to be built "
+                                        "again.\n%2").arg(path, QLatin1String(IMPORT_REMEDY)));
 }
 
 namespace {
@@ -190,6 +207,10 @@ Library::Library(const QString& db_path) : d_(new Private), db_path_(db_path)
 {
     if (!QFileInfo(db_path).isFile())
         throw DatabaseNotFoundError(db_path);
+    // SQLite takes an empty file for an empty database and would only say a
+    // table is missing.
+    if (QFileInfo(db_path).size() == 0)
+        throw DatabaseError::empty_file(db_path);
 
     sqlite3* db = connection();
 

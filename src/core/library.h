@@ -89,12 +89,17 @@ class DatabaseError : public std::runtime_error
 {
 public:
     DatabaseError(const QString& path, const QString& reason);
+    // A zero-byte file, what a full disk or an interrupted copy leaves.
+    static DatabaseError empty_file(const QString& path);
     QString path() const { return path_; }
     QString reason() const { return reason_; }
-    // "Cannot read the Bible database at <path>: <reason>"
+    // "Cannot read the Bible database at <path>: <reason>", then how to
+    // rebuild it, ending with the same "Run:" line as the not-found message.
     QString message() const { return message_; }
 
 private:
+    DatabaseError(const QString& path, const QString& reason, const QString& message);
+
     QString path_;
     QString reason_;
     QString message_;

@@ -65,7 +65,9 @@ QString NdiSender::start()
     }
     const ndi::Runtime* rt = ndi::Runtime::get();
     if (!rt) {
-        m_status = QStringLiteral("no NDI binding installed — ") + install_hint();
+        const QString why = ndi::Runtime::load_error();
+        m_status = why.isEmpty() ? QStringLiteral("no NDI binding installed — ") + install_hint()
+                                 : QStringLiteral("NDI runtime cannot be used: %1 — %2").arg(why, install_hint());
         return m_status;
     }
 

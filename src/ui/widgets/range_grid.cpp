@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <optional>
 
 namespace versalume {
@@ -88,7 +89,7 @@ QPushButton* RangeGrid::band_button(int index)
 
 void RangeGrid::set_count(int count, std::optional<int> current)
 {
-    count_ = qMax(0, count);
+    count_ = std::clamp(count, 0, MAX_COUNT);
     current_ = current;
     recompute(false);
 }
@@ -168,8 +169,9 @@ void RangeGrid::compute(bool keep_page)
             if (size >= MIN_PAGE)
                 break;
         }
-        for (int b = 1; b <= count_; b += size)
-            bands.append({b, qMin(b + size - 1, count_)});
+        size = qMax(1, size);
+        for (qint64 b = 1; b <= count_; b += size)
+            bands.append({int(b), int(qMin<qint64>(b + size - 1, count_))});
         start = keep_page ? page_start_ : 1;
         const bool held = std::any_of(bands.cbegin(), bands.cend(), [start](const QPair<int, int>& band) {
             return band.first <= start && start <= band.second;
@@ -208,13 +210,15 @@ void RangeGrid::compute(bool keep_page)
 void RangeGrid::build_band_strip()
 {
     take_all(strip_layout_, true);
+    // Buttons are made only while they still fit: once they do not, the
+    // stepper shows the bands and no more buttons are needed.
+    const int available = (width() > 0 ? width() : 320) - 12;
     int needed = 0;
-    for (int i = 0; i < bands_.size(); ++i) {
+    for (int i = 0; i < bands_.size() && needed <= available; ++i) {
         QPushButton* button = band_button(i);
         button->setText(QStringLiteral("%1–%2").arg(bands_[i].first).arg(bands_[i].second));
         needed += button->sizeHint().width() + 5;
     }
-    const int available = (width() > 0 ? width() : 320) - 12;
     stepper_ = needed > available;
     if (!stepper_) {
         for (int i = 0; i < bands_.size(); ++i) {
@@ -394,11 +398,11 @@ void RangeGrid::wheelEvent(QWheelEvent* event)
     if (!bands_.isEmpty()) {
         step_band(step);
     } else if (current_) {
-        const int number = *current_ + step;
+        const qint64 number = qint64(*current_) + step;
         if (number >= 1 && number <= count_) {
-            current_ = number;
+            current_ = int(number);
             remark();
-            emit selected(number);
+            emit selected(int(number));
         }
     }
     event->accept();

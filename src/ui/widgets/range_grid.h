@@ -24,6 +24,10 @@ class RangeGrid : public QWidget {
     Q_OBJECT
 public:
     static constexpr int BAND_H = 48;  // room the band strip is taken to need
+    // The most numbers a grid shows, whatever the database holds: real books
+    // and chapters stay under 200, and a typo in a hand-made database must
+    // not make the grid build thousands of bands.
+    static constexpr int MAX_COUNT = 1000;
 
     explicit RangeGrid(double scale = 1.0, QWidget* parent = nullptr);
 
