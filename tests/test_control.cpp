@@ -708,7 +708,9 @@ private slots:
             }
         }
         QCOMPARE(got, order);
-        QCOMPARE(slide.reference, QStringLiteral("Ioan 3:%1").arg(verse));
+        // The reference speaks the language of the text on top.
+        const bool english_on_top = !order.isEmpty() && order.first() == QLatin1String("second");
+        QCOMPARE(slide.reference, QStringLiteral("%1 3:%2").arg(english_on_top ? "John" : "Ioan").arg(verse));
     }
 
     void primary_naming_no_translation_falls_back_to_the_first()
@@ -788,7 +790,7 @@ private slots:
         QApplication::setActiveWindow(out);
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(out));
         QTest::keyClick(out, Qt::Key_PageDown);
-        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 2:1"));
+        QCOMPARE(slide_ref(w), QStringLiteral("Genesis 2:1"));   // in the English text only
         QTest::keyClick(out, Qt::Key_L, Qt::ControlModifier);
         QTest::keyClick(out, Qt::Key_B, Qt::ControlModifier);
         QVERIFY(!w->is_live());
@@ -1221,9 +1223,35 @@ private slots:
         w->select(1, 1, 1);
         w->project();
         QTest::keyClick(ui::search(w), Qt::Key_PageDown);
-        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 2:1"));
+        QCOMPARE(slide_ref(w), QStringLiteral("Genesis 2:1"));   // in the English text only
         QCOMPARE(w->session().history().value(0), (RefTriple{1, 2, 1}));
         QCOMPARE(w->session().history().value(1), (RefTriple{1, 1, 1}));
+    }
+
+    // Accepting the settings repaints the projectors in place: the same
+    // window, never hidden, the live verse throughout.
+    void accepted_settings_never_flash_the_projectors()
+    {
+        struct HideCounter : QObject {
+            int hides = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                hides += e->type() == QEvent::Hide ? 1 : 0;
+                return false;
+            }
+        } counter;
+        ControlWindow* w = open();
+        QTRY_VERIFY(!ui::status(w)->text().isEmpty());
+        w->select(43, 3, 16);
+        w->project();
+        OutputWindow* out = w->output();
+        out->installEventFilter(&counter);
+        through_settings(w, [](SettingsDialog* d) { d->bg_color->set_color(QStringLiteral("#203040")); });
+        QCOMPARE(w->output(), out);
+        QCOMPARE(counter.hides, 0);
+        QVERIFY(out->isVisible());
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
+        QTRY_COMPARE(out->frame().pixelColor(2, 2), QColor(QStringLiteral("#203040")));
     }
 };
 

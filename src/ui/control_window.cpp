@@ -895,6 +895,19 @@ bool ControlWindow::is_live() const
 
 void ControlWindow::_rebuild_outputs()
 {
+    QList<ScreenConfig> configs = settings.screens();
+    if (configs.isEmpty())
+        configs.append(ScreenConfig{});
+    // The same outputs as before are kept and repainted in place: accepting
+    // the settings must not flash the projectors.
+    QList<ScreenConfig> current;
+    for (const OutputWindow* w : std::as_const(outputs_))
+        current.append(w->config());
+    if (!outputs_.isEmpty() && current == configs) {
+        _configure_ndi();
+        _attach_sinks();
+        return;
+    }
     const bool was_on = _on_air();
     bool displaced = false;
     QHash<int, QString> lost;   // configured index -> the screen its window lost
@@ -911,9 +924,6 @@ void ControlWindow::_rebuild_outputs()
         w->deleteLater();
     }
     outputs_.clear();
-    QList<ScreenConfig> configs = settings.screens();
-    if (configs.isEmpty())
-        configs.append(ScreenConfig{});
     for (const ScreenConfig& config : std::as_const(configs)) {
         auto* w = new OutputWindow(nullptr, glyphs_);
         w->set_config(config);
