@@ -1253,6 +1253,42 @@ private slots:
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
         QTRY_COMPARE(out->frame().pixelColor(2, 2), QColor(QStringLiteral("#203040")));
     }
+
+    // On air is unmistakable in both themes: the live reference in white on
+    // red, apart from the ready one; PROJECT says whether it would change
+    // what is on screen.
+    void on_air_strip_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QColor>("on_air");
+        QTest::newRow("dark") << "dark" << QColor("#d32f2f");
+        QTest::newRow("light") << "light" << QColor("#c62828");
+    }
+    void on_air_strip()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QColor, on_air);
+        QVERIFY(fx->open());
+        fx->set("ui/theme", theme);
+        ControlWindow* w = fx->build();
+        QLabel* live = ui::live_label(w);
+        QPushButton* button = ui::project_btn(w);
+        w->select(43, 3, 16);
+        QCOMPARE(button->property("changes").toString(), QStringLiteral("true"));
+        const int idle_height = live->sizeHint().height();
+        w->project();
+        QCOMPARE(live->property("on").toString(), QStringLiteral("true"));
+        QCOMPARE(button->property("changes").toString(), QStringLiteral("false"));
+        QVERIFY(live->sizeHint().height() > idle_height);   // larger than the idle strip
+        const QImage shot = live->grab().toImage();
+        QCOMPARE(shot.pixelColor(shot.width() / 2, 2), on_air);
+        w->select(43, 3, 17);   // ready moves on: pressing would change the screens
+        QCOMPARE(button->property("changes").toString(), QStringLiteral("true"));
+        QVERIFY(ui::ready_label(w)->text() != live->text());
+        w->release();
+        QCOMPARE(live->property("on").toString(), QStringLiteral("false"));
+        QCOMPARE(button->property("changes").toString(), QStringLiteral("true"));
+    }
 };
 
 QTEST_MAIN(TestControl)

@@ -852,6 +852,14 @@ void ControlWindow::_update_strip(const QString& note)
     }
     ready_label->setText(ready_text);
     project_btn->setEnabled(ready);
+    // Whether pressing PROJECT changes what is on screen.
+    const bool shown = _on_air() && live && sel_verse
+        && *live == RefTriple{*sel_book, *sel_chapter, *sel_verse};
+    const QString changes = shown ? QStringLiteral("false") : QStringLiteral("true");
+    if (project_btn->property("changes").toString() != changes) {
+        project_btn->setProperty("changes", changes);
+        repolish(project_btn);
+    }
     note_label->setText(note);
     const bool on = _on_air() && live.has_value();
     release_btn->setEnabled(_on_air());
