@@ -5,6 +5,7 @@
 #include "widget_input.h"
 #include "widgets.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -1288,6 +1289,47 @@ private slots:
         w->release();
         QCOMPARE(live->property("on").toString(), QStringLiteral("false"));
         QCOMPARE(button->property("changes").toString(), QStringLiteral("true"));
+    }
+
+    // The keyboard never leaves the search box: after a press, a drag and a
+    // release on any part of the window, Escape releases and Enter projects.
+    void keyboard_never_leaves_the_search_box_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("block") << "block";
+        QTest::newRow("columns") << "columns";
+    }
+    void keyboard_never_leaves_the_search_box()
+    {
+        QFETCH(QString, layout);
+        QVERIFY(fx->open());
+        fx->set("ui/layout", layout);
+        ControlWindow* w = fx->build();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->select(43, 3, 16);
+        QList<QWidget*> parts;
+        for (QWidget* child : w->centralWidget()->findChildren<QWidget*>()) {
+            if (child->isVisible() && !child->isWindow() && child != ui::search(w)
+                && !qobject_cast<QAbstractButton*>(child) && !qobject_cast<QComboBox*>(child))
+                parts.append(child);
+        }
+        QVERIFY(parts.size() > 20);
+        for (QWidget* part : std::as_const(parts)) {
+            const QPoint middle = part->rect().center();
+            QTest::mousePress(part, Qt::LeftButton, {}, middle);
+            QTest::mouseMove(part, middle + QPoint(0, 30));
+            QTest::mouseRelease(part, Qt::LeftButton, {}, middle + QPoint(0, 30));
+            part->setFocus();   // whatever might still try to take it
+            QTRY_VERIFY2(ui::search(w)->hasFocus(), qPrintable(part->metaObject()->className()));
+            QVERIFY2(part->focusPolicy() == Qt::NoFocus, qPrintable(part->metaObject()->className()));
+        }
+        w->select(43, 3, 16);
+        key(w, Qt::Key_Return);
+        QVERIFY(w->is_live());
+        key(w, Qt::Key_Escape);
+        QVERIFY(!w->is_live());
+        key(w, Qt::Key_Return);
+        QVERIFY(w->is_live());
     }
 };
 

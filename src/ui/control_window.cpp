@@ -325,7 +325,23 @@ void ControlWindow::_build_ui()
     _refresh_history();
     _update_stage_labels();
     _update_strip();
+    _keep_keyboard_in_search();
     resize(WINDOW_W, WINDOW_H);
+}
+
+void ControlWindow::_keep_keyboard_in_search()
+{
+    // The keys (Down, Enter, Escape) act only from the search box: no other
+    // part of the window may take the keyboard, and a focus that lands
+    // anywhere else in the window goes back to the box.
+    for (QWidget* child : centralWidget()->findChildren<QWidget*>()) {
+        if (child != search && !child->isWindow())
+            child->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now != search && now->window() == this)
+            search->setFocus();
+    });
 }
 
 QFrame* ControlWindow::_column(const QString& title, QWidget* body, QLabel** header)
