@@ -5,6 +5,7 @@
 #include "widget_input.h"
 #include "widgets.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -708,7 +709,9 @@ private slots:
             }
         }
         QCOMPARE(got, order);
-        QCOMPARE(slide.reference, QStringLiteral("Ioan 3:%1").arg(verse));
+        // The reference speaks the language of the text on top.
+        const bool english_on_top = !order.isEmpty() && order.first() == QLatin1String("second");
+        QCOMPARE(slide.reference, QStringLiteral("%1 3:%2").arg(english_on_top ? "John" : "Ioan").arg(verse));
     }
 
     void primary_naming_no_translation_falls_back_to_the_first()
@@ -788,7 +791,7 @@ private slots:
         QApplication::setActiveWindow(out);
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(out));
         QTest::keyClick(out, Qt::Key_PageDown);
-        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 2:1"));
+        QCOMPARE(slide_ref(w), QStringLiteral("Genesis 2:1"));   // in the English text only
         QTest::keyClick(out, Qt::Key_L, Qt::ControlModifier);
         QTest::keyClick(out, Qt::Key_B, Qt::ControlModifier);
         QVERIFY(!w->is_live());
@@ -1221,9 +1224,112 @@ private slots:
         w->select(1, 1, 1);
         w->project();
         QTest::keyClick(ui::search(w), Qt::Key_PageDown);
-        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 2:1"));
+        QCOMPARE(slide_ref(w), QStringLiteral("Genesis 2:1"));   // in the English text only
         QCOMPARE(w->session().history().value(0), (RefTriple{1, 2, 1}));
         QCOMPARE(w->session().history().value(1), (RefTriple{1, 1, 1}));
+    }
+
+    // Accepting the settings repaints the projectors in place: the same
+    // window, never hidden, the live verse throughout.
+    void accepted_settings_never_flash_the_projectors()
+    {
+        struct HideCounter : QObject {
+            int hides = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                hides += e->type() == QEvent::Hide ? 1 : 0;
+                return false;
+            }
+        } counter;
+        ControlWindow* w = open();
+        QTRY_VERIFY(!ui::status(w)->text().isEmpty());
+        w->select(43, 3, 16);
+        w->project();
+        OutputWindow* out = w->output();
+        out->installEventFilter(&counter);
+        through_settings(w, [](SettingsDialog* d) { d->bg_color->set_color(QStringLiteral("#203040")); });
+        QCOMPARE(w->output(), out);
+        QCOMPARE(counter.hides, 0);
+        QVERIFY(out->isVisible());
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
+        QTRY_COMPARE(out->frame().pixelColor(2, 2), QColor(QStringLiteral("#203040")));
+    }
+
+    // On air is unmistakable in both themes: the live reference in white on
+    // red, apart from the ready one; PROJECT says whether it would change
+    // what is on screen.
+    void on_air_strip_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QColor>("on_air");
+        QTest::newRow("dark") << "dark" << QColor("#d32f2f");
+        QTest::newRow("light") << "light" << QColor("#c62828");
+    }
+    void on_air_strip()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QColor, on_air);
+        QVERIFY(fx->open());
+        fx->set("ui/theme", theme);
+        ControlWindow* w = fx->build();
+        QLabel* live = ui::live_label(w);
+        QPushButton* button = ui::project_btn(w);
+        w->select(43, 3, 16);
+        QCOMPARE(button->property("changes").toString(), QStringLiteral("true"));
+        const int idle_height = live->sizeHint().height();
+        w->project();
+        QCOMPARE(live->property("on").toString(), QStringLiteral("true"));
+        QCOMPARE(button->property("changes").toString(), QStringLiteral("false"));
+        QVERIFY(live->sizeHint().height() > idle_height);   // larger than the idle strip
+        const QImage shot = live->grab().toImage();
+        QCOMPARE(shot.pixelColor(shot.width() / 2, 2), on_air);
+        w->select(43, 3, 17);   // ready moves on: pressing would change the screens
+        QCOMPARE(button->property("changes").toString(), QStringLiteral("true"));
+        QVERIFY(ui::ready_label(w)->text() != live->text());
+        w->release();
+        QCOMPARE(live->property("on").toString(), QStringLiteral("false"));
+        QCOMPARE(button->property("changes").toString(), QStringLiteral("true"));
+    }
+
+    // The keyboard never leaves the search box: after a press, a drag and a
+    // release on any part of the window, Escape releases and Enter projects.
+    void keyboard_never_leaves_the_search_box_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("block") << "block";
+        QTest::newRow("columns") << "columns";
+    }
+    void keyboard_never_leaves_the_search_box()
+    {
+        QFETCH(QString, layout);
+        QVERIFY(fx->open());
+        fx->set("ui/layout", layout);
+        ControlWindow* w = fx->build();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->select(43, 3, 16);
+        QList<QWidget*> parts;
+        for (QWidget* child : w->centralWidget()->findChildren<QWidget*>()) {
+            if (child->isVisible() && !child->isWindow() && child != ui::search(w)
+                && !qobject_cast<QAbstractButton*>(child) && !qobject_cast<QComboBox*>(child))
+                parts.append(child);
+        }
+        QVERIFY(parts.size() > 20);
+        for (QWidget* part : std::as_const(parts)) {
+            const QPoint middle = part->rect().center();
+            QTest::mousePress(part, Qt::LeftButton, {}, middle);
+            QTest::mouseMove(part, middle + QPoint(0, 30));
+            QTest::mouseRelease(part, Qt::LeftButton, {}, middle + QPoint(0, 30));
+            part->setFocus();   // whatever might still try to take it
+            QTRY_VERIFY2(ui::search(w)->hasFocus(), qPrintable(part->metaObject()->className()));
+            QVERIFY2(part->focusPolicy() == Qt::NoFocus, qPrintable(part->metaObject()->className()));
+        }
+        w->select(43, 3, 16);
+        key(w, Qt::Key_Return);
+        QVERIFY(w->is_live());
+        key(w, Qt::Key_Escape);
+        QVERIFY(!w->is_live());
+        key(w, Qt::Key_Return);
+        QVERIFY(w->is_live());
     }
 };
 

@@ -77,6 +77,14 @@ private slots:
                                      .arg(area.width())
                                      .arg(area.height());
             QVERIFY(w->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(name));
+            // The strip and the button bar: what is ready, what is on air.
+            const QRect strip(ui::ready_label(w)->mapTo(w, QPoint(0, 0)) - QPoint(8, 8),
+                              ui::release_btn(w)->mapTo(w, QPoint(ui::release_btn(w)->width(), ui::release_btn(w)->height()))
+                                  + QPoint(8, 8));
+            QVERIFY(w->grab(strip).save(QStringLiteral("%1/onair-%2-%3x%4.png")
+                                            .arg(QString::fromLocal8Bit(dir), QString::fromLatin1(QTest::currentDataTag()))
+                                            .arg(area.width())
+                                            .arg(area.height())));
             if (layout == QLatin1String("block") && theme == QLatin1String("dark") && w->output()->isVisible()) {
                 QScreen* out = w->output()->screen();
                 const QRect g = out->geometry();

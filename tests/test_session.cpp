@@ -227,7 +227,8 @@ private slots:
         for (const Line& line : slide.lines)
             got << line.slot;
         QCOMPARE(got, order);
-        QCOMPARE(slide.reference, QStringLiteral("Ioan 3:16"));
+        QCOMPARE(slide.reference, order.first() == QLatin1String("second") ? QStringLiteral("John 3:16")
+                                                                          : QStringLiteral("Ioan 3:16"));
         QVERIFY(!slide.style.transparent);
         // The stream's slide carries the stream's dressing.
         QVERIFY(stream_sink.slides.last().style.transparent);
@@ -235,6 +236,33 @@ private slots:
         // Composition is a pure function of the same inputs.
         QCOMPARE(slide, compose_slide(*settings, OutputKind::Screen, screen_sink.config(), slide.reference,
                                       session->texts(43, 3, 16)));
+    }
+
+    // Each output's reference follows the language of the text on top.
+    void reference_follows_the_top_language_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<int>("verse");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("both, first on top") << "both" << "first" << 16 << "Ioan 3:16";
+        QTest::newRow("both, second on top") << "both" << "second" << 16 << "John 3:16";
+        QTest::newRow("first only") << "first" << "second" << 16 << "Ioan 3:16";
+        QTest::newRow("second only") << "second" << "first" << 16 << "John 3:16";
+        QTest::newRow("first missing: the second alone") << "both" << "first" << 17 << "John 3:17";
+    }
+    void reference_follows_the_top_language()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, top);
+        QFETCH(int, verse);
+        RecordingSink screen_sink(screen(mode.toLatin1().constData(), top.toLatin1().constData()));
+        RecordingSink stream_sink(screen(mode.toLatin1().constData(), top.toLatin1().constData()), OutputKind::Stream);
+        session->set_sinks({&screen_sink, &stream_sink});
+        session->select(43, 3, verse);
+        QVERIFY(session->project());
+        QTEST(screen_sink.slides.last().reference, "reference");
+        QTEST(stream_sink.slides.last().reference, "reference");
     }
 
     // A verse missing from one translation shows the other alone; the

@@ -152,7 +152,7 @@ void TestTheme::same_arguments_same_text()
 void TestTheme::rules_in_order()
 {
     QStringList order = selectors(stylesheet());
-    QCOMPARE(order.size(), 82);
+    QCOMPARE(order.size(), 83);
     QCOMPARE(order.first(), QStringLiteral("QWidget"));
     QCOMPARE(order.last(), QStringLiteral("QTableWidget::item:selected"));
     // Later rules of equal specificity win: the named buttons come after the
@@ -174,7 +174,7 @@ void TestTheme::palettes_complete()
     QCOMPARE(PALETTES.size(), 2);
     const Palette dark = PALETTES.value(QStringLiteral("dark"));
     const Palette light = PALETTES.value(QStringLiteral("light"));
-    QCOMPARE(dark.size(), 43);
+    QCOMPARE(dark.size(), 45);
     QCOMPARE(QSet<QString>(dark.keyBegin(), dark.keyEnd()), QSet<QString>(light.keyBegin(), light.keyEnd()));
     const QRegularExpression colour(QStringLiteral("^#[0-9a-f]{6}$"));
     for (const Palette& palette : {dark, light}) {

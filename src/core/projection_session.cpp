@@ -237,8 +237,16 @@ QPair<QString, QString> ProjectionSession::texts(int book, int chapter, int vers
 Slide ProjectionSession::slide_for(const ScreenConfig& config, OutputKind kind, int book, int chapter,
                                    int verse) const
 {
-    return compose_slide(settings_, kind, config, lib_.reference_label(book, chapter, verse, output_lang()),
-                         texts(book, chapter, verse));
+    Slide slide = compose_slide(settings_, kind, config, lib_.reference_label(book, chapter, verse, output_lang()),
+                                texts(book, chapter, verse));
+    // The label speaks the language of the text on top: an output showing
+    // the second translation alone, or above the first, names the verse in
+    // that translation's language.
+    if (!slide.lines.isEmpty() && slide.lines.first().slot == QLatin1String("second")) {
+        if (const auto second = secondary())
+            slide.reference = lib_.reference_label(book, chapter, verse, second->lang);
+    }
+    return slide;
 }
 
 bool ProjectionSession::push_live(bool begin)

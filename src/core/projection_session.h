@@ -98,7 +98,8 @@ public:
     // False when the texts could not be read.
     bool refresh_live();
 
-    // The slide of the live verse for one output configuration.
+    // The slide of a verse for one output configuration; its reference label
+    // is in the language of the translation on top.
     Slide slide_for(const ScreenConfig& config, OutputKind kind, int book, int chapter, int verse) const;
     // The verse in the top and the bottom translation ("" when missing).
     QPair<QString, QString> texts(int book, int chapter, int verse) const;

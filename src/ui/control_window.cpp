@@ -325,7 +325,23 @@ void ControlWindow::_build_ui()
     _refresh_history();
     _update_stage_labels();
     _update_strip();
+    _keep_keyboard_in_search();
     resize(WINDOW_W, WINDOW_H);
+}
+
+void ControlWindow::_keep_keyboard_in_search()
+{
+    // The keys (Down, Enter, Escape) act only from the search box: no other
+    // part of the window may take the keyboard, and a focus that lands
+    // anywhere else in the window goes back to the box.
+    for (QWidget* child : centralWidget()->findChildren<QWidget*>()) {
+        if (child != search && !child->isWindow())
+            child->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now != search && now->window() == this)
+            search->setFocus();
+    });
 }
 
 QFrame* ControlWindow::_column(const QString& title, QWidget* body, QLabel** header)
@@ -852,6 +868,14 @@ void ControlWindow::_update_strip(const QString& note)
     }
     ready_label->setText(ready_text);
     project_btn->setEnabled(ready);
+    // Whether pressing PROJECT changes what is on screen.
+    const bool shown = _on_air() && live && sel_verse
+        && *live == RefTriple{*sel_book, *sel_chapter, *sel_verse};
+    const QString changes = shown ? QStringLiteral("false") : QStringLiteral("true");
+    if (project_btn->property("changes").toString() != changes) {
+        project_btn->setProperty("changes", changes);
+        repolish(project_btn);
+    }
     note_label->setText(note);
     const bool on = _on_air() && live.has_value();
     release_btn->setEnabled(_on_air());
@@ -895,6 +919,19 @@ bool ControlWindow::is_live() const
 
 void ControlWindow::_rebuild_outputs()
 {
+    QList<ScreenConfig> configs = settings.screens();
+    if (configs.isEmpty())
+        configs.append(ScreenConfig{});
+    // The same outputs as before are kept and repainted in place: accepting
+    // the settings must not flash the projectors.
+    QList<ScreenConfig> current;
+    for (const OutputWindow* w : std::as_const(outputs_))
+        current.append(w->config());
+    if (!outputs_.isEmpty() && current == configs) {
+        _configure_ndi();
+        _attach_sinks();
+        return;
+    }
     const bool was_on = _on_air();
     bool displaced = false;
     QHash<int, QString> lost;   // configured index -> the screen its window lost
@@ -911,9 +948,6 @@ void ControlWindow::_rebuild_outputs()
         w->deleteLater();
     }
     outputs_.clear();
-    QList<ScreenConfig> configs = settings.screens();
-    if (configs.isEmpty())
-        configs.append(ScreenConfig{});
     for (const ScreenConfig& config : std::as_const(configs)) {
         auto* w = new OutputWindow(nullptr, glyphs_);
         w->set_config(config);

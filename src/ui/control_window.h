@@ -193,6 +193,7 @@ private:
     QFrame* _stacked_column(const QList<Section>& sections);
     QFrame* _bare_column(QWidget* body);
     void _install_shortcuts();
+    void _keep_keyboard_in_search();
     void _restore_geometry();
 
     void _on_book_picked(int book_id);

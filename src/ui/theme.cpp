@@ -21,6 +21,8 @@ const QHash<QString, Palette> PALETTES = {
         {QStringLiteral("ACCENT"), QStringLiteral("#3d8bfd")},
         {QStringLiteral("ACCENT_HI"), QStringLiteral("#5b9dff")},
         {QStringLiteral("ON_ACCENT"), QStringLiteral("#ffffff")},
+        {QStringLiteral("ON_AIR"), QStringLiteral("#d32f2f")},
+        {QStringLiteral("ON_AIR_TEXT"), QStringLiteral("#ffffff")},
         {QStringLiteral("GO"), QStringLiteral("#1f9d55")},
         {QStringLiteral("GO_HI"), QStringLiteral("#25b463")},
         {QStringLiteral("GO_PRESSED"), QStringLiteral("#17804a")},
@@ -66,6 +68,8 @@ const QHash<QString, Palette> PALETTES = {
         {QStringLiteral("ACCENT"), QStringLiteral("#1f6feb")},
         {QStringLiteral("ACCENT_HI"), QStringLiteral("#3b82f6")},
         {QStringLiteral("ON_ACCENT"), QStringLiteral("#ffffff")},
+        {QStringLiteral("ON_AIR"), QStringLiteral("#c62828")},
+        {QStringLiteral("ON_AIR_TEXT"), QStringLiteral("#ffffff")},
         {QStringLiteral("GO"), QStringLiteral("#1a7f43")},
         {QStringLiteral("GO_HI"), QStringLiteral("#22964f")},
         {QStringLiteral("GO_PRESSED"), QStringLiteral("#146635")},
@@ -169,7 +173,13 @@ void add_base_rules(Sheet& sh, const Sizes& z)
             QStringLiteral("color: %1; font-size: %2;").arg(sh.c("MUTED"), px(z.font, 0.85)));
     sh.rule("QLabel#liveLabel", QStringLiteral("color: %1; font-size: %2; font-weight: 700;")
                                     .arg(sh.c("MUTED"), px(z.font, 0.9)));
-    sh.rule("QLabel#liveLabel[on=\"true\"]", QStringLiteral("color: %1;").arg(sh.c("ACCENT_HI")));
+    // On air is unmistakable: white on red, larger than anything else in the
+    // strip, in both themes.
+    sh.rule("QLabel#liveLabel[on=\"true\"]",
+            QStringLiteral("color: %1; background: %2; font-size: %3; font-weight: 800; padding: %4 %5; "
+                           "border-radius: %6;")
+                .arg(sh.c("ON_AIR_TEXT"), sh.c("ON_AIR"), px(z.big, 1.1), px(z.pad / 2), px(z.pad, 1.4),
+                     px(z.radius)));
     sh.rule("QLabel#readyLabel", QStringLiteral("color: %1; font-size: %2; font-weight: 700;")
                                      .arg(sh.c("ACCENT_HI"), px(z.font, 1.05)));
     sh.rule("QFrame#panel", QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3;")
@@ -250,6 +260,10 @@ void add_action_rules(Sheet& sh, const Sizes& z)
                 .arg(sh.c("GO"), sh.c("GO_HI"), sh.c("ON_ACCENT"), px(z.big, 1.25), px(z.base, 1.2)));
     sh.rule("QPushButton#projectButton:hover", QStringLiteral("background: %1;").arg(sh.c("GO_HI")));
     sh.rule("QPushButton#projectButton:pressed", QStringLiteral("background: %1;").arg(sh.c("GO_PRESSED")));
+    // The ready verse is what is on screen already: pressing changes nothing.
+    sh.rule("QPushButton#projectButton[changes=\"false\"]",
+            QStringLiteral("background: %1; color: %2; border-color: %3;")
+                .arg(sh.c("GO_OFF_BG"), sh.c("GO_HI"), sh.c("GO")));
     sh.rule("QPushButton#projectButton:disabled",
             QStringLiteral("background: %1; color: %2; border-color: %3;")
                 .arg(sh.c("GO_OFF_BG"), sh.c("GO_OFF_FG"), sh.c("GO_OFF_LINE")));
