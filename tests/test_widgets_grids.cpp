@@ -430,7 +430,9 @@ void TestWidgetsGrids::book_grid_minimum_size()
     pin_code_width(grid, 60);
     grid.resize(700, 500);
     const int head = grid.ot_header()->sizeHint().height();
-    QCOMPARE(grid.minimumSizeHint(), QSize(10 * 60 + 9 * 4 + 14, 8 * 38 + 2 * head + 9 * 4 + 6));
+    // Nine columns of the widest code wide; rows of at least FLOOR_H (the
+    // unstyled codes are lower).
+    QCOMPARE(grid.minimumSizeHint(), QSize(9 * 60 + 8 * 4 + 14, 8 * 38 + 2 * head + 9 * 4 + 6));
 
     grid.resize(200, 500);
     QCOMPARE(grid.minimumSizeHint().height(), (10 + 7) * 38 + 2 * head + 18 * 4 + 6);
@@ -443,7 +445,7 @@ void TestWidgetsGrids::book_grid_minimum_size()
     QCOMPARE(grid.minimumSizeHint().height(), 338);
 
     pin_code_width(grid, 44);
-    QCOMPARE(grid.minimumSizeHint().width(), 490);
+    QCOMPARE(grid.minimumSizeHint().width(), 442);
 }
 
 // ---- Range grid ----

@@ -107,6 +107,25 @@ void BookGrid::relayout(bool force)
     lay_out(force);
 }
 
+void BookGrid::set_scale(double scale)
+{
+    metrics_ = _Metrics(scale, 70, 52, 68);
+    for (CodeButton* button : std::as_const(buttons_))
+        button->setMaximumHeight(metrics_.max_h);
+    updateGeometry();
+    relayout(true);
+}
+
+// The tallest two-line code in the labels' styled fonts: a row lower than
+// this puts the ordinal over the stem.
+int BookGrid::code_height() const
+{
+    int tallest = FLOOR_H;
+    for (const CodeButton* button : buttons_)
+        tallest = qMax(tallest, button->sizeHint().height());
+    return tallest;
+}
+
 int BookGrid::code_width() const
 {
     int widest = FLOOR_W;
@@ -144,6 +163,9 @@ void BookGrid::lay_out(bool force)
     const LayoutKey key{cols, order_, int(books_.size())};
     if (!force && key_ && *key_ == key)
         return;
+    // The minimum height counts the rows at this column count.
+    if (cols != cols_)
+        updateGeometry();
     cols_ = cols;
     key_ = key;
 
@@ -204,8 +226,10 @@ QSize BookGrid::minimumSizeHint() const
     const int rows = needed.first;
     const int headers = needed.second;
     const int head = ot_header_->sizeHint().height();
-    const int height = rows * FLOOR_H + headers * head + (rows + headers - 1) * 4 + 2 + 4;
-    const int width = 10 * code_width() + 9 * 4 + 6 + 8;
+    const int height = rows * code_height() + headers * head + (rows + headers - 1) * 4 + 2 + 4;
+    // Nine columns of the widest code: the column count's target, reached
+    // with no width to spare, so the window never has to be wider for it.
+    const int width = 9 * code_width() + 8 * 4 + 6 + 8;
     return {width, height};
 }
 
@@ -219,6 +243,17 @@ void BookGrid::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     relayout(true);
+}
+
+// A new sheet brings new code sizes; the buttons are restyled after this
+// grid, so the grid measures them once the event loop runs again.
+void BookGrid::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    after_restyle(this, event, restyle_pending_, [this] {
+        updateGeometry();
+        relayout(false);
+    });
 }
 
 } // namespace versalume

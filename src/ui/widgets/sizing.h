@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
+class QEvent;
 class QLayout;
 class QScrollArea;
 class QWidget;
@@ -60,5 +63,11 @@ void set_checked(QAbstractButton* button, bool on);
 void take_all(QLayout* layout, bool hide_widgets);
 
 int ceil_div(int a, int b);
+
+// Runs `work` once from the event loop after a style change of `widget`. A
+// sheet applied to a window restyles a widget before its children, so what
+// the children's new style decides (fonts, padding) can be measured only
+// then; several changes before it runs make one run.
+void after_restyle(QWidget* widget, QEvent* event, bool& pending, const std::function<void()>& work);
 
 } // namespace versalume
