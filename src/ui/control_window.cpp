@@ -176,7 +176,16 @@ void ControlWindow::_apply_theme()
     QString theme = settings.ui_theme();
     if (theme.isEmpty())
         theme = QStringLiteral("dark");
-    setStyleSheet(stylesheet(settings.ui_touch_scale(), theme));
+    const double scale = settings.ui_touch_scale();
+    setStyleSheet(stylesheet(scale, theme));
+    // The touch widgets' own sizes follow a new scale at once, as the
+    // sheet's do; before the layout is built there are none yet.
+    if (book_grid) {
+        book_grid->set_scale(scale);
+        chapter_grid->set_scale(scale);
+        verse_grid->set_scale(scale);
+        reader->set_scale(scale);
+    }
 }
 
 void ControlWindow::_build_ui()
