@@ -202,7 +202,7 @@ void TestTouchSizes::book_grid_holds()
 }
 
 // The least height the book grid asks for holds its rows of two-line codes
-// at the scale in use, and its least width still lays out 9 columns.
+// at the scale in use, and its least width still lays out 8 columns.
 void TestTouchSizes::book_grid_minimum_counts_real_rows()
 {
     QFETCH(double, scale);
@@ -210,7 +210,7 @@ void TestTouchSizes::book_grid_minimum_counts_real_rows()
     host.grid->populate(table_books());
     QVERIFY(host.show(scale));
     host.resize(host.grid->minimumSizeHint());
-    QCOMPARE(host.grid->columns(), 9);
+    QCOMPARE(host.grid->columns(), BookGrid::MIN_COLUMNS);
     int code_height = 0;
     for (const Book& book : table_books())
         code_height = qMax(code_height, host.grid->button(book.id)->sizeHint().height());

@@ -163,9 +163,6 @@ void BookGrid::lay_out(bool force)
     const LayoutKey key{cols, order_, int(books_.size())};
     if (!force && key_ && *key_ == key)
         return;
-    // The minimum height counts the rows at this column count.
-    if (cols != cols_)
-        updateGeometry();
     cols_ = cols;
     key_ = key;
 
@@ -222,14 +219,18 @@ QSize BookGrid::minimumSizeHint() const
 {
     if (books_.isEmpty())
         return QWidget::minimumSizeHint();
-    const QPair<int, int> needed = rows_needed(column_count());
+    // The rows at the least width's column count, the most the grid has at
+    // any width it is given: the hint then depends on neither its width nor
+    // its height, also before the first layout, when the width is unknown.
+    const QPair<int, int> needed = rows_needed(MIN_COLUMNS);
     const int rows = needed.first;
     const int headers = needed.second;
     const int head = ot_header_->sizeHint().height();
     const int height = rows * code_height() + headers * head + (rows + headers - 1) * 4 + 2 + 4;
-    // Nine columns of the widest code: the column count's target, reached
-    // with no width to spare, so the window never has to be wider for it.
-    const int width = 9 * code_width() + 8 * 4 + 6 + 8;
+    // Eight columns of the widest code (Old Testament in 5 rows, New in 4):
+    // one row more than the target of nine, a whole code width less that the
+    // window must find beside the other panels on a small screen.
+    const int width = MIN_COLUMNS * code_width() + (MIN_COLUMNS - 1) * 4 + 6 + 8;
     return {width, height};
 }
 

@@ -23,6 +23,8 @@ namespace versalume {
 class BookGrid : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int MIN_COLUMNS = 8;  // columns the minimum width holds
+
     explicit BookGrid(double scale = 1.0, QWidget* parent = nullptr);
 
     // A new touch scale (clamped to 0.75 .. 2.0): the metrics, the buttons'

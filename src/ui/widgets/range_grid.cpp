@@ -120,6 +120,15 @@ QSize RangeGrid::floor_cell() const
     return QSize(int(FLOOR_W * up), int(FLOOR_H * up)).expandedTo(text_cell_);
 }
 
+int RangeGrid::rows_wanted(int count) const
+{
+    int width = host_->width();
+    if (width <= 0)
+        width = this->width() > 0 ? this->width() : 320;
+    const int cols = _fit(width, qMax(metrics_.min_w, floor_cell().width()), 5, 12, 2, 12);
+    return qMax(1, ceil_div(count, cols));
+}
+
 // The widest number in the number buttons' styled font plus the sheet's
 // padding and border, and the band strip's styled height: both grow with
 // the sheet's scale, and a cell or strip allowance smaller than them cuts
@@ -174,11 +183,21 @@ void RangeGrid::set_current(std::optional<int> number)
 
 void RangeGrid::recompute(bool keep_page)
 {
-    if (busy_)
+    // A request during a recompute (the grid resized by its parent's layout
+    // while the page is filled) is not lost: one more round follows, with
+    // the page kept, so the buttons fit the size the grid ended with.
+    if (busy_) {
+        again_ = true;
         return;
+    }
     busy_ = true;
     const auto done = qScopeGuard([this] { busy_ = false; });
     compute(keep_page);
+    for (int round = 0; again_ && round < 3; ++round) {
+        again_ = false;
+        compute(true);
+    }
+    again_ = false;
 }
 
 void RangeGrid::compute(bool keep_page)
@@ -189,6 +208,7 @@ void RangeGrid::compute(bool keep_page)
             updateGeometry();  // the minimum height counts the band strip
     });
 
+    measure();
     if (count_ <= 0) {
         for (TapButton* button : num_buttons_)
             button->hide();
@@ -199,7 +219,6 @@ void RangeGrid::compute(bool keep_page)
         return;
     }
 
-    measure();
     int width = host_->width();
     if (width <= 0)
         width = this->width() > 0 ? this->width() : 320;

@@ -53,6 +53,9 @@ public:
     // The smallest cell: the floor scaled up with the touch scale, and never
     // smaller than the widest number in the buttons' styled font.
     QSize floor_cell() const;
+    // Rows `count` numbers take at the comfortable cell across the current
+    // width: what a column shared with another grid weighs this one by.
+    int rows_wanted(int count) const;
 
     QSize minimumSizeHint() const override;
 
@@ -101,6 +104,7 @@ private:
     int cols_ = 5;
     std::optional<QList<int>> key_;
     bool busy_ = false;
+    bool again_ = false;     // a recompute was asked for while one ran
     bool stepper_ = false;
     QList<TapButton*> num_buttons_;
     QList<QPushButton*> band_buttons_;
