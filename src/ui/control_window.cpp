@@ -259,6 +259,17 @@ void ControlWindow::_apply_theme()
         chapter_grid->set_scale(scale);
         verse_grid->set_scale(scale);
         reader->set_scale(scale);
+        // The strip keeps the height of its larger on-air look, so going
+        // live neither reflows the panels nor pushes the window past the
+        // screen it was fitted to.
+        const QVariant on = live_label->property("on");
+        live_label->setMinimumHeight(0);
+        live_label->setProperty("on", QStringLiteral("true"));
+        repolish(live_label);
+        const int on_air = live_label->sizeHint().height();
+        live_label->setProperty("on", on);
+        repolish(live_label);
+        live_label->setMinimumHeight(on_air);
     };
     const double scale = qBound(0.75, settings.ui_touch_scale(), 2.0);
     restyle(scale);
