@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QCheckBox>
 #include <QSpinBox>
+#include <QDoubleSpinBox>
 #include <QDialogButtonBox>
 #include <QTest>
 #include <QTimer>
@@ -898,6 +899,31 @@ private slots:
         QCOMPARE(ui::live_label(w)->text(), QStringLiteral("ON SCREEN:  John 3:16"));
         QVERIFY(ui::status(w)->text().startsWith(QStringLiteral("Output: ")));
         QTRY_VERIFY(ui::search(w)->hasFocus());
+    }
+
+    // OK with nothing changed keeps the number buttons at the height their
+    // grid gave them; a new touch scale reaches the grids' cells at once.
+    void settings_ok_keeps_cells_and_applies_the_scale()
+    {
+        ControlWindow* w = open();
+        QVERIFY(w);
+        QTRY_VERIFY(!ui::status(w)->text().isEmpty());
+        w->select(43, 3);
+        QCoreApplication::processEvents();
+        const TapButton* first = ui::verse_grid(w)->number_buttons().first();
+        const int height = first->height();
+        QVERIFY(height >= FLOOR_H);
+        through_settings(w, [](SettingsDialog*) {});
+        QTRY_VERIFY(ui::search(w)->hasFocus());
+        QCOMPARE(first->height(), height);
+
+        through_settings(w, [](SettingsDialog* d) { d->touch_scale->setValue(1.5); });
+        QTRY_VERIFY(ui::search(w)->hasFocus());
+        QCOMPARE(ui::chapter_grid(w)->metrics().min_w, 99);
+        QCOMPARE(ui::verse_grid(w)->metrics().min_w, 99);
+        QCOMPARE(ui::book_grid(w)->metrics().min_w, 105);
+        QCOMPARE(ui::reader(w)->up->width(), 78);
+        QVERIFY(ui::verse_grid(w)->number_buttons().first()->height() >= int(FLOOR_H * 1.5));
     }
 
     void cancelled_settings_change_nothing()

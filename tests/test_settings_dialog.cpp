@@ -179,6 +179,7 @@ private slots:
     void screen_rows_never_fall_below_one();
     void top_follows_the_mode();
     void ndi_controls_follow_their_modes();
+    void disabled_swatch_looks_disabled();
     void color_button_text_color_data();
     void color_button_text_color();
     void unwritable_file_keeps_the_values_and_tells_the_operator();
@@ -544,6 +545,24 @@ void TestSettingsDialog::ndi_controls_follow_their_modes()
     d->ndi_enabled->toggle();
     for (int i = 0; i < others.size(); ++i)
         QCOMPARE(others[i]->isEnabled(), states[i]);
+}
+
+// A swatch the chosen mode does not use is faded toward grey, so it cannot
+// be taken for the colour in use; enabled again, it shows the colour itself.
+void TestSettingsDialog::disabled_swatch_looks_disabled()
+{
+    auto d = open_on("[ndi]\nbackground=projector\n");
+    d->ndi_bg->set_color("#00c040");
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    QVERIFY(!d->ndi_bg->isEnabled());
+    const QColor off = d->ndi_bg->grab().toImage().pixelColor(d->ndi_bg->width() / 10, d->ndi_bg->height() / 2);
+    pick(d->ndi_bg_mode, "custom");
+    QVERIFY(d->ndi_bg->isEnabled());
+    const QColor on = d->ndi_bg->grab().toImage().pixelColor(d->ndi_bg->width() / 10, d->ndi_bg->height() / 2);
+    QVERIFY2(qAbs(on.hsvHue() - QColor("#00c040").hsvHue()) < 10 && on.hsvSaturation() > 150, qPrintable(on.name()));
+    QVERIFY2(off.hsvSaturation() < on.hsvSaturation() / 2, qPrintable(off.name()));
+    QCOMPARE(d->ndi_bg->color(), QString("#00c040"));   // the value itself is untouched
 }
 
 void TestSettingsDialog::color_button_text_color_data()

@@ -433,20 +433,26 @@ void TestWidgetsGrids::book_grid_minimum_size()
     pin_code_width(grid, 60);
     grid.resize(700, 500);
     const int head = grid.ot_header()->sizeHint().height();
-    QCOMPARE(grid.minimumSizeHint(), QSize(10 * 60 + 9 * 4 + 14, 8 * 38 + 2 * head + 9 * 4 + 6));
+    // Eight columns of the widest code wide, and the rows those columns take
+    // (OT 5, NT 4), each at least FLOOR_H (the unstyled codes are lower).
+    const int canonical = 9 * 38 + 2 * head + 10 * 4 + 6;
+    QCOMPARE(grid.minimumSizeHint(), QSize(8 * 60 + 7 * 4 + 14, canonical));
 
+    // Neither the width nor the height changes it: a narrower grid than the
+    // hint is never laid out, and the window's least size stays put.
     grid.resize(200, 500);
-    QCOMPARE(grid.minimumSizeHint().height(), (10 + 7) * 38 + 2 * head + 18 * 4 + 6);
+    QCOMPARE(grid.minimumSizeHint().height(), canonical);
+    grid.resize(1000, 500);
+    QCOMPARE(grid.minimumSizeHint().height(), canonical);
 
     grid.resize(700, 500);
     grid.populate(table_books(), QStringLiteral("ro"), QStringLiteral("alpha"));
-    QCOMPARE(grid.minimumSizeHint().height(), 338);
-    // The hint comes from the width only, never from the height.
+    QCOMPARE(grid.minimumSizeHint().height(), 9 * 38 + 8 * 4 + 6);
     grid.resize(700, 2000);
-    QCOMPARE(grid.minimumSizeHint().height(), 338);
+    QCOMPARE(grid.minimumSizeHint().height(), 9 * 38 + 8 * 4 + 6);
 
     pin_code_width(grid, 44);
-    QCOMPARE(grid.minimumSizeHint().width(), 490);
+    QCOMPARE(grid.minimumSizeHint().width(), 394);
 }
 
 // ---- Range grid ----
@@ -465,7 +471,9 @@ void TestWidgetsGrids::range_grid_pages_data()
     QTest::newRow("150 paged at 85%") << 150 << QSize(400, 300) << 6 << 24 << 7 << band_text(145, 150);
     QTest::newRow("150 paged at full size") << 150 << QSize(600, 500) << 8 << 56 << 3 << band_text(113, 150);
     QTest::newRow("176 paged at full size") << 176 << QSize(600, 500) << 8 << 56 << 4 << band_text(169, 176);
-    QTest::newRow("176 small bands") << 176 << QSize(330, 200) << 5 << 10 << 18 << band_text(171, 176);
+    // Full size 4 x 2 and 85 % 5 x 2 both give fewer than 20: the floor
+    // rung's 6 x 3 sizes the bands.
+    QTest::newRow("176 small bands") << 176 << QSize(330, 200) << 6 << 18 << 10 << band_text(163, 176);
     QTest::newRow("150 on one floor page") << 150 << QSize(700, 700) << 12 << 150 << 0 << "";
 }
 

@@ -30,6 +30,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace versalume {
 
@@ -109,6 +111,75 @@ void repolish(QWidget* w)
     w->style()->polish(w);
 }
 
+// The window's least size as its layouts now make it, without resizing it:
+// every layout forgets what it had worked out for the previous style.
+QSize least_size(QWidget* window)
+{
+    window->ensurePolished();  // size hints in the sheet's fonts, also before the first show
+    for (QLayout* layout : window->findChildren<QLayout*>())
+        layout->invalidate();
+    if (window->layout())
+        window->layout()->invalidate();
+    return window->minimumSizeHint();
+}
+
+QString theme_key(const Settings& settings)
+{
+    const QString theme = settings.ui_theme();
+    return theme.isEmpty() ? QStringLiteral("dark") : theme;
+}
+
+// The screen's free area for the window, its frame taken off.
+QSize screen_room(const QWidget* w)
+{
+    const QScreen* screen = w->screen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return screen->availableGeometry().size() - (w->frameGeometry().size() - w->geometry().size());
+}
+
+bool fits_screen(QWidget* w)
+{
+    const QSize need = least_size(w), room = screen_room(w);
+    return need.width() <= room.width() && need.height() <= room.height();
+}
+
+// The window never grows past its screen: where the touch sizes of the
+// chosen scale cannot fit, the largest scale (in steps of 0.05, down to
+// 0.75) at which the window's least size fits the screen's free area is
+// used instead; `restyle` applies a scale to the sheet and the touch widgets.
+void fit_screen(QWidget* w, double scale, const std::function<void(double)>& restyle)
+{
+    const QSize room = screen_room(w);
+    for (int tries = 0; tries < 10 && scale > 0.75; ++tries) {
+        const QSize need = least_size(w);
+        if (need.width() <= room.width() && need.height() <= room.height())
+            return;
+        // Sizes grow about as the scale does; the estimate is checked again.
+        const double ratio = qMin(double(room.width()) / need.width(), double(room.height()) / need.height());
+        scale = qMax(0.75, qMin(scale - 0.05, std::floor(scale * ratio * 20) / 20));
+        restyle(scale);
+    }
+}
+
+// In the columns layout the chapter and verse grids share one column: each
+// gets a share of its height by the rows its numbers take, the chapters of
+// the book against its longest chapter, so a long book's chapters page in
+// large bands and the split stays the same while the operator moves within
+// the book.
+void balance_range_column(Library& lib, RangeGrid* chapters, RangeGrid* verses, std::optional<int> book)
+{
+    auto* column = chapters->parentWidget() ? qobject_cast<QBoxLayout*>(chapters->parentWidget()->layout()) : nullptr;
+    if (!column || column->indexOf(verses) < 0)
+        return;  // the block layout: the grids take turns
+    const int chapter_count = book ? lib.chapter_count(*book) : 0;
+    int longest = 0;
+    for (int c = 1; c <= chapter_count; ++c)
+        longest = std::max(longest, lib.verse_count(*book, c));
+    column->setStretchFactor(chapters, chapters->rows_wanted(chapter_count));
+    column->setStretchFactor(verses, verses->rows_wanted(longest));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -140,6 +211,10 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
 void ControlWindow::start()
 {
     _restore_geometry();
+    // On its screen, with the grids full: the window's least size is known,
+    // and a scale too large for this screen is lowered.
+    if (!fits_screen(this))
+        _apply_theme();
     show();
     if (started_)
         return;
@@ -173,10 +248,33 @@ QString ControlWindow::_t(const QString& key) const
 
 void ControlWindow::_apply_theme()
 {
-    QString theme = settings.ui_theme();
-    if (theme.isEmpty())
-        theme = QStringLiteral("dark");
-    setStyleSheet(stylesheet(settings.ui_touch_scale(), theme));
+    const QString theme = theme_key(settings);
+    // The sheet at a touch scale, and the same scale for the touch widgets'
+    // own sizes, which follow at once as the sheet's do.
+    const auto restyle = [this, theme](double scale) {
+        setStyleSheet(stylesheet(scale, theme));
+        if (!book_grid)
+            return;  // before the layout is built
+        book_grid->set_scale(scale);
+        chapter_grid->set_scale(scale);
+        verse_grid->set_scale(scale);
+        reader->set_scale(scale);
+        // The strip keeps the height of its larger on-air look, so going
+        // live neither reflows the panels nor pushes the window past the
+        // screen it was fitted to.
+        const QVariant on = live_label->property("on");
+        live_label->setMinimumHeight(0);
+        live_label->setProperty("on", QStringLiteral("true"));
+        repolish(live_label);
+        const int on_air = live_label->sizeHint().height();
+        live_label->setProperty("on", on);
+        repolish(live_label);
+        live_label->setMinimumHeight(on_air);
+    };
+    const double scale = qBound(0.75, settings.ui_touch_scale(), 2.0);
+    restyle(scale);
+    if (book_grid)
+        fit_screen(this, scale, restyle);
 }
 
 void ControlWindow::_build_ui()
@@ -536,6 +634,7 @@ void ControlWindow::_on_ready_changed()
     fresh_book_ = false;
     const int chapters = book ? lib.chapter_count(*book) : 0;
     book_grid->set_current(book);
+    balance_range_column(lib, chapter_grid, verse_grid, book);
     chapter_grid->set_count(chapters, grid_chapter);
     if (chapter) {
         verse_grid->set_count(lib.verse_count(*book, *chapter), grid_verse);

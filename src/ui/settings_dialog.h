@@ -12,6 +12,7 @@ class QDoubleSpinBox;
 class QFontComboBox;
 class QLineEdit;
 class QSpinBox;
+class QTabWidget;
 class QVBoxLayout;
 class QLabel;
 
@@ -38,6 +39,9 @@ public:
     // The swatch's text colour: black on light colours, white on dark ones,
     // judged by HSL lightness (0..255) above 130.
     static QString text_color_for(const QString& color);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void _pick();
@@ -142,12 +146,14 @@ private:
     QWidget* _tab_type();
     QWidget* _tab_ndi();
     QComboBox* _translation_combo(const QString& current);
+    void _fit_to_screen();
     QDoubleSpinBox* _spin(double value, double lo, double hi,
                           const QString& suffix, double step = 0.5);
 
     Library& lib;
     Settings& s;
     QVBoxLayout* _screen_list = nullptr;
+    QTabWidget* _tabs = nullptr;
     bool _save_failed = false;
 };
 

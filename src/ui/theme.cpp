@@ -362,13 +362,19 @@ void add_dialog_rules(Sheet& sh, const Sizes& z)
                 .arg(px(int(24 * z.s)), sh.c("LINE"), sh.c("PANEL")));
     sh.rule("QCheckBox::indicator:checked",
             QStringLiteral("background: %1; border-color: %2;").arg(sh.c("ACCENT"), sh.c("ACCENT_HI")));
-    sh.rule("QSpinBox, QDoubleSpinBox, QComboBox",
+    // The dialog's free-text fields ("textField") look like its spin boxes;
+    // unstyled, they were a bare dark strip in the dark theme.
+    sh.rule("QSpinBox, QDoubleSpinBox, QComboBox, QLineEdit#textField",
             QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3; padding: %4; "
                            "min-height: %5; color: %6;")
                 .arg(sh.c("PANEL"), sh.c("LINE"), px(z.radius, 0.7), px(z.pad, 0.7), px(z.base, 0.6),
                      sh.c("TEXT")));
+    // Drop-down lists open as a plain list below the box: the style's own
+    // menu-like popup framed the list in light strips whatever the theme.
+    sh.rule("QComboBox", QStringLiteral("combobox-popup: 0;"));
     sh.rule("QComboBox QAbstractItemView",
-            QStringLiteral("background: %1; color: %2; selection-background-color: %3; selection-color: %4;")
+            QStringLiteral("background: %1; color: %2; border: 1px solid %3; selection-background-color: %3; "
+                           "selection-color: %4;")
                 .arg(sh.c("PANEL"), sh.c("TEXT"), sh.c("ACCENT"), sh.c("ON_ACCENT")));
     sh.rule("QGroupBox",
             QStringLiteral("border: 1px solid %1; border-radius: %2; margin-top: %3; padding-top: %4;")

@@ -6,7 +6,9 @@
 #include <QScrollArea>
 #include <QScroller>
 #include <QScrollerProperties>
+#include <QEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -53,6 +55,17 @@ void take_all(QLayout* layout, bool hide_widgets)
 int ceil_div(int a, int b)
 {
     return b > 0 ? (a + b - 1) / b : 0;
+}
+
+void after_restyle(QWidget* widget, QEvent* event, bool& pending, const std::function<void()>& work)
+{
+    if (event->type() != QEvent::StyleChange || pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, widget, [&pending, work] {
+        pending = false;
+        work();
+    });
 }
 
 // ---------------------------------------------------------------------------

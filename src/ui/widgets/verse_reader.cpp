@@ -239,13 +239,27 @@ void VerseReader::on_row_activated(int number)
     emit activated(number);
 }
 
+void VerseReader::set_scale(double scale)
+{
+    scale_ = qBound(0.75, scale, 2.0);
+    for (QPushButton* arrow : {up, down})
+        arrow->setFixedWidth(int(52 * scale_));
+    updateGeometry();
+}
+
 QSize VerseReader::minimumSizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
     const int text_width = fm.averageCharWidth() * MIN_CHARS;
     const int number_width = fm.horizontalAdvance(QStringLiteral("000")) + 4;
     const int rail = up->width() > 0 ? up->width() : int(52 * scale_);
-    const int width = int(number_width + text_width + rail + 56 * scale_);
+    int width = int(number_width + text_width + rail + 56 * scale_);
+    // The title row holds the header widget (the translation pickers) whole
+    // beside room for a short title: squeezed, its controls overlapped.
+    if (header_) {
+        const int title_room = fm.averageCharWidth() * 10;
+        width = qMax(width, 10 + title_room + 10 + header_->minimumSizeHint().width() + 8);
+    }
     const int row_height = 3 * fm.lineSpacing() + int(16 * scale_);
     const int height = int(MIN_ROWS * row_height + 40 * scale_);
     return {width, height};

@@ -29,6 +29,10 @@ public:
 
     explicit VerseReader(double scale = 1.0, QWidget* parent = nullptr);
 
+    // A new touch scale (clamped to 0.75 .. 2.0) for the arrows and the
+    // minimum size.
+    void set_scale(double scale);
+
     void set_header_widget(QWidget* widget);
     QWidget* header_widget() const { return header_; }
     void set_chapter(const QString& title, const QMap<int, QString>& verses,
