@@ -67,6 +67,7 @@ private slots:
     void pages_are_fewest_and_readable();
     void raised_numbers();
     void numbered_text_leaves_out_missing_verses();
+    void a_verse_missing_in_one_translation();
 };
 
 void TestPassage::pages_data()
@@ -141,6 +142,27 @@ void TestPassage::numbered_text_leaves_out_missing_verses()
     QCOMPARE(numbered_text({{4, QStringLiteral("Love is patient.")}, {5, QString()},
                             {6, QStringLiteral(" It does not rejoice. ")}}),
              QStringLiteral(u"⁴\u00a0Love is patient. ⁶\u00a0It does not rejoice."));
+}
+
+// Acts 8:36-38 where the second translation lacks verse 37: the passage
+// keeps all three verses, the second text numbers only those it has.
+void TestPassage::a_verse_missing_in_one_translation()
+{
+    const QMap<int, QString> ro{{35, QStringLiteral("a")}, {36, QStringLiteral("Iată apă.")},
+                                {37, QStringLiteral("Filip a zis.")}, {38, QStringLiteral("Au coborât.")}};
+    const QMap<int, QString> en{{36, QStringLiteral("See, water.")}, {38, QStringLiteral("They went down.")},
+                                {39, QStringLiteral("b")}};
+    const QList<int> verses = passage_verses(ro, en, 36, 38);
+    QCOMPARE(verses, (QList<int>{36, 37, 38}));
+    const auto [top, bottom] = page_texts(ro, en, verses, {0, 2});
+    QCOMPARE(top, QStringLiteral(u"³⁶\u00a0Iată apă. ³⁷\u00a0Filip a zis. ³⁸\u00a0Au coborât."));
+    QCOMPARE(bottom, QStringLiteral(u"³⁶\u00a0See, water. ³⁸\u00a0They went down."));
+    QCOMPARE(page_texts(ro, en, verses, {1, 1}).second, QString());
+    QCOMPARE(verse_lengths(ro, en, verses), (QList<int>{11, 12, 15}));
+    // A range past the chapter's end stops at its last verse; one before its
+    // start holds nothing.
+    QCOMPARE(passage_verses(ro, en, 38, 200), (QList<int>{38, 39}));
+    QCOMPARE(passage_verses(ro, en, 1, 20), QList<int>{});
 }
 
 QTEST_GUILESS_MAIN(TestPassage)

@@ -141,4 +141,46 @@ QString numbered_text(const QList<std::pair<int, QString>>& verses)
     return parts.join(QLatin1Char(' '));
 }
 
+QList<int> passage_verses(const QMap<int, QString>& first, const QMap<int, QString>& second, int from,
+                          int to)
+{
+    QList<int> verses;
+    auto a = first.lowerBound(from);
+    auto b = second.lowerBound(from);
+    // Both maps walked together in verse order, each number once.
+    while ((a != first.cend() && a.key() <= to) || (b != second.cend() && b.key() <= to)) {
+        const bool take_a = a != first.cend() && a.key() <= to;
+        const bool take_b = b != second.cend() && b.key() <= to;
+        const int next = take_a && take_b ? std::min(a.key(), b.key()) : take_a ? a.key() : b.key();
+        verses.append(next);
+        if (take_a && a.key() == next)
+            ++a;
+        if (take_b && b.key() == next)
+            ++b;
+    }
+    return verses;
+}
+
+QPair<QString, QString> page_texts(const QMap<int, QString>& first, const QMap<int, QString>& second,
+                                   const QList<int>& verses, PageSpan span)
+{
+    QList<std::pair<int, QString>> top, bottom;
+    for (int i = std::max(0, span.first); i <= span.last && i < verses.size(); ++i) {
+        const int v = verses.at(i);
+        top.append({v, first.value(v)});
+        bottom.append({v, second.value(v)});
+    }
+    return {numbered_text(top), numbered_text(bottom)};
+}
+
+QList<int> verse_lengths(const QMap<int, QString>& first, const QMap<int, QString>& second,
+                         const QList<int>& verses)
+{
+    QList<int> lengths;
+    lengths.reserve(verses.size());
+    for (int v : verses)
+        lengths.append(int(std::max(first.value(v).size(), second.value(v).size())));
+    return lengths;
+}
+
 } // namespace versalume

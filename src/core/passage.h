@@ -5,6 +5,8 @@
 // whole range does not fit one slide.
 
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -47,5 +49,20 @@ QString raised_number(int number);
 // first word ("¹ In the beginning… ² And the earth…"). Verses without text
 // are left out with their numbers; no verse with text gives "".
 QString numbered_text(const QList<std::pair<int, QString>>& verses);
+
+// The verses of from..to that either translation holds, in order: a verse
+// missing from one translation still has its place in the passage.
+QList<int> passage_verses(const QMap<int, QString>& first, const QMap<int, QString>& second, int from,
+                          int to);
+
+// The numbered texts of one page (positions `span` of `verses`) in both
+// translations; a verse missing from one is left out of that one's text.
+QPair<QString, QString> page_texts(const QMap<int, QString>& first, const QMap<int, QString>& second,
+                                   const QList<int>& verses, PageSpan span);
+
+// The characters of each verse, the longer of its two texts: what paginate
+// shares out evenly.
+QList<int> verse_lengths(const QMap<int, QString>& first, const QMap<int, QString>& second,
+                         const QList<int>& verses);
 
 } // namespace versalume
