@@ -2,7 +2,7 @@
 
 // The default fixture and two passages to page: Psalm 119:1-176 with verses
 // of some 150 characters in both translations, and 1 Corinthians 13:1-13
-// with short ones (the real English of 13:4-7).
+// with short ones (the English of 13:4-7 as the King James Version has it).
 
 #include "fixture_db.h"
 
@@ -28,11 +28,11 @@ inline QString corinthians_13_text(int tid, int verse)
         "Beareth all things, believeth all things, hopeth all things, endureth all things.",
     };
     static const char* const RO[] = {
-        "Dragostea este îndelung răbdătoare, este plină de bunătate; dragostea nu pizmuiește; dragostea nu "
-        "se laudă, nu se umflă de mândrie,",
-        "nu se poartă necuviincios, nu caută folosul său, nu se mânie, nu se gândește la rău,",
-        "nu se bucură de nelegiuire, ci se bucură de adevăr,",
-        "acoperă totul, crede totul, nădăjduiește totul, suferă totul.",
+        "Iubirea rabdă mult și este bună; iubirea nu invidiază; iubirea nu se laudă și nu se "
+        "îngâmfă,",
+        "nu se poartă urât, nu își caută interesul, nu se irită, nu ține socoteala răului,",
+        "nu se bucură de nedreptate, ci se bucură împreună cu adevărul;",
+        "toate le suportă, toate le crede, toate le speră, toate le rabdă.",
     };
     if (verse >= 4 && verse <= 7)
         return QString::fromUtf8(tid == DEFAULT_FIXTURE_RO ? RO[verse - 4] : EN[verse - 4]);

@@ -19,11 +19,7 @@ namespace {
 
 void hold(QWidget* widget)
 {
-    QWindow* window = widget->window()->windowHandle();
-    const QPoint at = in_window(widget, {});
-    QTest::mousePress(window, Qt::LeftButton, {}, at);
-    QTest::qWait(HoldDetector::HOLD_MS + 150);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    press_and_hold(widget, HoldDetector::HOLD_MS + 150);
 }
 
 bool in_range(QWidget* widget)

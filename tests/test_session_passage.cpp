@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(slide.reference, QStringLiteral("1 Corinteni 13:4-7"));
         QCOMPARE(numbers_in(slide.primary()), range(4, 7));
         QCOMPARE(numbers_in(slide.secondary()), range(4, 7));
-        QVERIFY(slide.primary().startsWith(QStringLiteral(u"⁴\u00a0Dragostea este")));
+        QVERIFY(slide.primary().startsWith(QStringLiteral(u"⁴\u00a0Iubirea rabdă")));
         QVERIFY(slide.secondary().contains(QStringLiteral(u"⁷\u00a0Beareth all things")));
         // The readable size asked for is the setting's.
         QCOMPARE(sink.asked_pct, 4.0);

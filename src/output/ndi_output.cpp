@@ -12,9 +12,7 @@ NdiOutput::NdiOutput(NdiSender& sender, std::shared_ptr<GlyphCache> glyphs)
     : sender_(sender), renderer_(glyphs), background_renderer_(glyphs), fader_(std::make_unique<Fader>())
 {
     // Every step of a fade goes out as a frame of its own.
-    QObject::connect(fader_.get(), &Fader::frame, fader_.get(), [this](const QImage& image) {
-        sender_.set_frame(image);
-    });
+    QObject::connect(fader_.get(), &Fader::frame, fader_.get(), [this](const QImage& image) { send(image); });
     QObject::connect(fader_.get(), &Fader::finished, fader_.get(), [this] {
         if (fading_out_) {
             fading_out_ = false;
@@ -86,7 +84,13 @@ void NdiOutput::show_live(const Slide& slide)
     // Only a freshly painted frame is handed over; the sender keeps sending
     // the one it has.
     if (renderer_.painted())
-        sender_.set_frame(image);
+        send(image);
+}
+
+void NdiOutput::send(const QImage& image)
+{
+    sent_ = image;
+    sender_.set_frame(image);
 }
 
 void NdiOutput::release()

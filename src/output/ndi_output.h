@@ -49,6 +49,8 @@ public:
     // Fades step at the stream's frame rate.
     void set_frame_rate(int fps);
     bool fading() const;
+    // The picture last handed to the sender (a fade's every step).
+    const QImage& sent_frame() const { return sent_; }
     // The stream holds no screen: what is on air is decided by the screens.
     bool on_screen() const override { return false; }
 
@@ -67,6 +69,8 @@ private:
     int interval_ms_ = 33;
     bool live_ = false;                         // a slide has gone out since begin_live
     bool fading_out_ = false;
+    QImage sent_;
+    void send(const QImage& image);
 };
 
 } // namespace versalume

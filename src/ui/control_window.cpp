@@ -453,7 +453,8 @@ bool ControlWindow::eventFilter(QObject* obj, QEvent* event)
         return true;
     }
     case Qt::Key_Escape:
-        if (_on_air())
+        // A fade out still running is ended by the next Escape.
+        if (_on_air() || _fading())
             release();
         else if (!popup->isHidden())
             _hide_popup();
@@ -892,7 +893,7 @@ void ControlWindow::_on_projected(bool was_on_air)
 
 void ControlWindow::release()
 {
-    if (!_on_air())
+    if (!_on_air() && !_fading())
         return;
     session_->release();
 }
@@ -1166,6 +1167,12 @@ void ControlWindow::_set_status(const QString& text)
 // takes it with the live verse. It never falls back onto another screen by
 // itself, least of all the operator's: the operator may have moved on to a
 // video on the remaining screens.
+
+bool ControlWindow::_fading() const
+{
+    return ndi_sink_->fading()
+        || std::any_of(outputs.begin(), outputs.end(), [](const OutputWindow* w) { return w->fading(); });
+}
 
 bool ControlWindow::_on_air() const
 {

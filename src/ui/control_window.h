@@ -112,6 +112,8 @@ private:
     // stepping follows and RELEASE acts. The same as is_live() while the
     // screens stay as they are.
     bool _on_air() const;
+    // An output still fading (a release fading out, a fade under way).
+    bool _fading() const;
 
     // ---- widgets ----
     QLineEdit* search = nullptr;
