@@ -50,6 +50,18 @@ void bench_passage_frames(ProjectionSession& session, NdiOutput& sizer)
         QSize size;
         double goal;
     };
+    {
+        // The same work for one verse, measured alongside as the yardstick of
+        // the machine's load at the time.
+        sizer.set_size({1920, 1080});
+        const Slide verse = session.slide_for({}, OutputKind::Screen, 43, 3, 16);
+        SlideRenderer renderer;
+        report("one-verse frame 1920x1080, Ioan 3:16 (yardstick)", timings(30, [&] {
+                   renderer.invalidate();
+                   renderer.render(verse, {1920, 1080});
+               }),
+               8);
+    }
     const Case cases[] = {
         {"passage frame 1920x1080, 1 Cor 13:1-8", {46, 13, 1, 8}, {1920, 1080}, 8},
         {"passage frame 3840x2160, 1 Cor 13:1-8", {46, 13, 1, 8}, {3840, 2160}, 25},
@@ -83,8 +95,9 @@ void bench_fade(ControlWindow& w)
     ProjectionSession& session = w.session();
     NdiOutput* ndi = w.ndi_output;
     QList<int> shown(w.outputs.size(), 0);
+    QObject counting;   // the counters' connections end with this function
     for (int i = 0; i < w.outputs.size(); ++i)
-        QObject::connect(w.outputs[i], &OutputWindow::frame_shown, [&shown, i] { ++shown[i]; });
+        QObject::connect(w.outputs[i], &OutputWindow::frame_shown, &counting, [&shown, i] { ++shown[i]; });
 
     session.select(43, 3, 16);
     session.project();
@@ -123,6 +136,8 @@ void bench_fade(ControlWindow& w)
     const QImage a = w.outputs[0]->frame();
     const QImage b = ndi->frame();
     NdiSender& sender = *w.ndi;
+    report("  of which one 1080p blend", timings(60, [&] { blend_frames(a, a, 100); }), 5);
+    report("  of which set_frame of a 1080p frame", timings(60, [&] { sender.set_frame(b); }), 5);
     report("fade step: blend 2 x 1080p screens + 1080p stream + set_frame",
            timings(60, [&] {
                const QImage s1 = blend_frames(a, a, 100);

@@ -27,14 +27,26 @@ QImage premultiplied(const QImage& image)
 
 } // namespace
 
-QImage blend_frames(const QImage& from_image, const QImage& to_image, int weight)
+QImage blend_frames(const QImage& from, const QImage& to, int weight)
+{
+    QImage out;
+    blend_frames_into(out, from, to, weight);
+    return out;
+}
+
+void blend_frames_into(QImage& out, const QImage& from_image, const QImage& to_image, int weight)
 {
     const QImage to = premultiplied(to_image);
-    if (weight >= 256 || to.isNull())
-        return to;
-    QImage out(to.size(), QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
-        return to;
+    if (weight >= 256 || to.isNull()) {
+        out = to;
+        return;
+    }
+    if (out.size() != to.size() || out.format() != QImage::Format_ARGB32_Premultiplied || !out.isDetached())
+        out = QImage(to.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) {
+        out = to;
+        return;
+    }
     const quint32 b = quint32(std::max(0, weight));
     const quint32 a = 256 - b;
     const QImage from = from_image.size() == to.size() ? premultiplied(from_image) : QImage();
@@ -51,7 +63,6 @@ QImage blend_frames(const QImage& from_image, const QImage& to_image, int weight
                 dst[x] = mix(src_from[x], a, src_to[x], b);
         }
     }
-    return out;
 }
 
 Fader::Fader(QObject* parent) : QObject(parent)
@@ -82,7 +93,17 @@ void Fader::start(const QImage& from, const QImage& to, int duration_ms, int int
     timer_.start(interval_);
     // The first step at once, one step's worth into the fade: the operator
     // sees the change on the next paint.
-    current_ = blend_frames(from_, to_, std::max(1, 256 * interval_ / duration_));
+    step(std::max(1, 256 * interval_ / duration_));
+}
+
+void Fader::step(int weight)
+{
+    // Two frames in turn: the one shown last may still be held (painted,
+    // previewed), the other is written over when nobody holds it any more.
+    QImage& out = spare_[spare_next_];
+    spare_next_ = 1 - spare_next_;
+    blend_frames_into(out, from_, to_, weight);
+    current_ = out;
     emit frame(current_);
 }
 
@@ -93,8 +114,7 @@ void Fader::tick()
         finish();
         return;
     }
-    current_ = blend_frames(from_, to_, int(256 * elapsed / duration_));
-    emit frame(current_);
+    step(int(256 * elapsed / duration_));
 }
 
 void Fader::finish()
@@ -102,6 +122,7 @@ void Fader::finish()
     timer_.stop();
     from_ = QImage();
     current_ = to_;
+    spare_[0] = spare_[1] = QImage();
     emit frame(current_);
     emit finished();
 }
@@ -110,6 +131,7 @@ void Fader::stop()
 {
     timer_.stop();
     from_ = QImage();
+    spare_[0] = spare_[1] = QImage();
 }
 
 } // namespace versalume

@@ -17,6 +17,9 @@ namespace versalume {
 // them onto. A `from` of another size is taken as fully transparent. The
 // result has `to`'s size and is premultiplied ARGB32.
 QImage blend_frames(const QImage& from, const QImage& to, int weight);
+// The same, written into `out` when it is of the right size and held by no
+// one else: a fade then allocates no new frame at every step.
+void blend_frames_into(QImage& out, const QImage& from, const QImage& to, int weight);
 
 class Fader : public QObject {
     Q_OBJECT
@@ -50,12 +53,15 @@ signals:
 
 private:
     void tick();
+    void step(int weight);
 
     QTimer timer_;
     QElapsedTimer clock_;
     QImage from_;
     QImage to_;
     QImage current_;
+    QImage spare_[2];                           // step frames, reused when free
+    int spare_next_ = 0;
     int duration_ = 0;
     int interval_ = 16;
 };

@@ -472,6 +472,9 @@ void ControlWindow::_apply_ui_language()
     if (lang_ui.isEmpty())
         lang_ui = QStringLiteral("ro");
     search->setPlaceholderText(_t(QStringLiteral("search_hint")));
+    live_preview->set_caption(_t(QStringLiteral("live")));
+    live_preview->set_placeholder(_t(QStringLiteral("nothing")));
+    ready_preview->set_caption(_t(QStringLiteral("ready")));
     settings_btn->setToolTip(_t(QStringLiteral("settings")) + QStringLiteral("  (F1)"));
     order_toggle->set_options({{QStringLiteral("canonical"), _t(QStringLiteral("order_canonical"))},
                                {QStringLiteral("alpha"), _t(QStringLiteral("order_alpha"))}},
@@ -1059,6 +1062,8 @@ void ControlWindow::_follow_first_output()
     connect(first, &OutputWindow::frame_shown, live_preview, &FramePreview::set_frame, Qt::UniqueConnection);
     live_preview->set_frame(first->is_live() ? first->shown_frame() : QImage());
     live_preview->set_placeholder(_t(QStringLiteral("nothing")));
+    live_preview->set_caption(_t(QStringLiteral("live")));
+    ready_preview->set_caption(_t(QStringLiteral("ready")));
     _schedule_ready_preview();
 }
 

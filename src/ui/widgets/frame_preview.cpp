@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include <algorithm>
+
 namespace versalume {
 
 FramePreview::FramePreview(QWidget* parent) : QWidget(parent)
@@ -33,6 +35,14 @@ void FramePreview::set_placeholder(const QString& text)
     placeholder_ = text;
     if (frame_.isNull())
         update();
+}
+
+void FramePreview::set_caption(const QString& text)
+{
+    if (text == caption_)
+        return;
+    caption_ = text;
+    update();
 }
 
 void FramePreview::set_aspect(QSize size)
@@ -82,6 +92,17 @@ void FramePreview::paintEvent(QPaintEvent*)
             painter.fillRect(picture, Qt::black);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(picture, frame_);
+    }
+    if (!caption_.isEmpty()) {
+        QFont small = font();
+        small.setPixelSize(std::max(9, picture.height() / 10));
+        small.setBold(true);
+        painter.setFont(small);
+        const QRect text = painter.fontMetrics().boundingRect(caption_).adjusted(-4, -1, 4, 1);
+        const QRect badge(picture.topLeft() + QPoint(3, 3), text.size());
+        painter.fillRect(badge, QColor(0, 0, 0, 170));
+        painter.setPen(QColor(0xe6, 0xec, 0xf3));
+        painter.drawText(badge, Qt::AlignCenter, caption_);
     }
     painter.setPen(QColor(0x3a, 0x46, 0x55));
     painter.drawRect(picture.adjusted(0, 0, -1, -1));

@@ -21,6 +21,9 @@ public:
     const QImage& frame() const { return frame_; }
     bool is_empty() const { return frame_.isNull(); }
 
+    // A short name in the picture's corner ("PE ECRAN").
+    void set_caption(const QString& text);
+    const QString& caption() const { return caption_; }
     // Shown while empty ("nothing on screen").
     void set_placeholder(const QString& text);
     const QString& placeholder() const { return placeholder_; }
@@ -42,6 +45,7 @@ protected:
 private:
     QImage frame_;
     QString placeholder_;
+    QString caption_;
     QSize aspect_{16, 9};
 };
 
