@@ -39,21 +39,21 @@ private slots:
         fx.set("primary/bg_color", "#1b2c45");
         ControlWindow* w = fx.build();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTRY_VERIFY(!w->status->text().isEmpty());
+        QTRY_VERIFY(!ui::status(w)->text().isEmpty());
 
         type(w, QStringLiteral("1 cor 13 4-7"));
         key(w, Qt::Key_Return);
         OutputWindow* out = w->output();
         QVERIFY(QTest::qWaitForWindowExposed(out));
-        QTRY_VERIFY(!w->live_preview->is_empty());
+        QTRY_VERIFY(!ui::live_preview(w)->is_empty());
         // The output is on the second monitor, at its full size.
         QCOMPARE(out->geometry(), QGuiApplication::screens().at(1)->geometry());
         save(out->shown_frame(), QStringLiteral("passage-output-1920x1080.png"));
 
         type(w, QStringLiteral("ps 119 1-40"));
-        QTRY_VERIFY(w->ready_preview->frame().cacheKey() != 0);
+        QTRY_VERIFY(ui::ready_preview(w)->frame().cacheKey() != 0);
         QTest::qWait(400);   // the ready preview waits for the window to be idle
-        QVERIFY(!w->ready_preview->is_empty());
+        QVERIFY(!ui::ready_preview(w)->is_empty());
         QTest::qWait(300);   // the reader re-centres after layout
         const QImage window = w->grab().toImage();
         QVERIFY(!window.isNull());
@@ -61,7 +61,7 @@ private slots:
 
         key(w, Qt::Key_Return);
         key(w, Qt::Key_Down);
-        QTRY_VERIFY(w->live_label->text().contains(QStringLiteral("pagina 2/")));
+        QTRY_VERIFY(ui::live_label(w)->text().contains(QStringLiteral("pagina 2/")));
         save(out->shown_frame(), QStringLiteral("passage-page-2-1920x1080.png"));
     }
 };

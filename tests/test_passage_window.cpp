@@ -72,7 +72,7 @@ class TestPassageWindow : public QObject {
         if (prepare)
             prepare(*f);
         ControlWindow* w = f->build();
-        if (!QTest::qWaitForWindowExposed(w) || !QTest::qWaitFor([w] { return !w->status->text().isEmpty(); }))
+        if (!QTest::qWaitForWindowExposed(w) || !QTest::qWaitFor([w] { return !ui::status(w)->text().isEmpty(); }))
             return nullptr;
         return w;
     }
@@ -85,22 +85,22 @@ private slots:
         ControlWindow* w = open_window();
         QVERIFY(w);
         type(w, QStringLiteral("1 cor 13 4-7"));
-        QCOMPARE(w->ready_label->text(), QStringLiteral(u"PREGĂTIT:  1 Corinteni 13:4-7"));
+        QCOMPARE(ui::ready_label(w)->text(), QStringLiteral(u"PREGĂTIT:  1 Corinteni 13:4-7"));
         key(w, Qt::Key_Return);
         OutputWindow* out = w->output();
         QVERIFY(out->is_live());
         QCOMPARE(out->slide().reference, QStringLiteral("1 Corinteni 13:4-7"));
         QVERIFY(out->slide().primary().startsWith(QStringLiteral(u"⁴\u00a0Iubirea")));
         QVERIFY(out->slide().primary().contains(QStringLiteral(u"⁷\u00a0toate le suportă")));
-        QCOMPARE(page_of(w->live_label), QString());
-        QCOMPARE(w->live_label->text(), QStringLiteral("PE ECRAN:  1 Corinteni 13:4-7"));
+        QCOMPARE(page_of(ui::live_label(w)), QString());
+        QCOMPARE(ui::live_label(w)->text(), QStringLiteral("PE ECRAN:  1 Corinteni 13:4-7"));
         // Marked as one passage on the verse grid.
-        QVERIFY(w->verse_grid->number_buttons().at(3)->isChecked());
+        QVERIFY(ui::verse_grid(w)->number_buttons().at(3)->isChecked());
         for (int n : {5, 6, 7})
-            QCOMPARE(w->verse_grid->number_buttons().at(n - 1)->property("range").toString(), QStringLiteral("true"));
-        QCOMPARE(w->verse_grid->number_buttons().at(7)->property("range").toString(), QStringLiteral("false"));
+            QCOMPARE(ui::verse_grid(w)->number_buttons().at(n - 1)->property("range").toString(), QStringLiteral("true"));
+        QCOMPARE(ui::verse_grid(w)->number_buttons().at(7)->property("range").toString(), QStringLiteral("false"));
         // The history chip names the passage and brings it back whole.
-        QCOMPARE(w->history_strip->chips().first()->text(), QStringLiteral("1 Corinteni 13:4-7"));
+        QCOMPARE(ui::history_strip(w)->chips().first()->text(), QStringLiteral("1 Corinteni 13:4-7"));
     }
 
     void long_passage_pages_with_next_and_previous()
@@ -110,32 +110,32 @@ private slots:
         type(w, QStringLiteral("ps 119 1-40"));
         key(w, Qt::Key_Return);
         OutputWindow* out = w->output();
-        const QString first_page = page_of(w->live_label);
-        QVERIFY2(first_page.startsWith(QStringLiteral("1/")), qPrintable(w->live_label->text()));
+        const QString first_page = page_of(ui::live_label(w));
+        QVERIFY2(first_page.startsWith(QStringLiteral("1/")), qPrintable(ui::live_label(w)->text()));
         const int pages = first_page.mid(2).toInt();
         QVERIFY(pages >= 2);
         // Every page readable: the renderer's own test at this screen's size.
         const double min_pct = f->settings->get_double(QStringLiteral("output/min_text_pct"));
         for (int page = 1; page <= pages; ++page) {
-            QCOMPARE(page_of(w->live_label), QStringLiteral("%1/%2").arg(page).arg(pages));
+            QCOMPARE(page_of(ui::live_label(w)), QStringLiteral("%1/%2").arg(page).arg(pages));
             QVERIFY(SlideRenderer::readable(out->slide(), out->size(), min_pct));
             QCOMPARE(out->slide().reference, QStringLiteral("Psalmii 119:1-40"));
             key(w, Qt::Key_Down);
         }
         // Past the last page: the verse after the passage.
         QCOMPARE(out->slide().reference, QStringLiteral("Psalmii 119:41"));
-        QCOMPARE(page_of(w->live_label), QString());
+        QCOMPARE(page_of(ui::live_label(w)), QString());
         // Back into the passage by its chip, then before its first page.
-        QCOMPARE(w->history_strip->chips().at(1)->text(), QStringLiteral("Psalmii 119:1-40"));
-        tap(w->history_strip->chips().at(1));
-        QCOMPARE(page_of(w->live_label), QStringLiteral("1/%1").arg(pages));
+        QCOMPARE(ui::history_strip(w)->chips().at(1)->text(), QStringLiteral("Psalmii 119:1-40"));
+        tap(ui::history_strip(w)->chips().at(1));
+        QCOMPARE(page_of(ui::live_label(w)), QStringLiteral("1/%1").arg(pages));
         key(w, Qt::Key_Down);
         key(w, Qt::Key_Up);
-        QCOMPARE(page_of(w->live_label), QStringLiteral("1/%1").arg(pages));
+        QCOMPARE(page_of(ui::live_label(w)), QStringLiteral("1/%1").arg(pages));
         key(w, Qt::Key_Up);
         QVERIFY(w->session().live());
         QVERIFY(!w->session().live()->is_range());
-        QCOMPARE(page_of(w->live_label), QString());
+        QCOMPARE(page_of(ui::live_label(w)), QString());
     }
 
     void held_verse_extends_the_ready_verse()
@@ -143,15 +143,15 @@ private slots:
         ControlWindow* w = open_window();
         QVERIFY(w);
         type(w, QStringLiteral("ps 23 2"));
-        QTRY_VERIFY(w->reader->row(4) && w->reader->row(4)->isVisible());
-        hold(w->reader->row(4));
-        QCOMPARE(w->ready_label->text(), QStringLiteral(u"PREGĂTIT:  Psalmii 23:2-4"));
+        QTRY_VERIFY(ui::reader(w)->row(4) && ui::reader(w)->row(4)->isVisible());
+        hold(ui::reader(w)->row(4));
+        QCOMPARE(ui::ready_label(w)->text(), QStringLiteral(u"PREGĂTIT:  Psalmii 23:2-4"));
         for (int v = 1; v <= 6; ++v)
-            QCOMPARE(w->reader->row(v)->property("range").toString() == QLatin1String("true"), v == 3 || v == 4);
-        QCOMPARE(w->verse_grid->range_end(), std::optional<int>(4));
+            QCOMPARE(ui::reader(w)->row(v)->property("range").toString() == QLatin1String("true"), v == 3 || v == 4);
+        QCOMPARE(ui::verse_grid(w)->range_end(), std::optional<int>(4));
         key(w, Qt::Key_Return);
         QCOMPARE(w->output()->slide().reference, QStringLiteral("Psalmii 23:2-4"));
-        QVERIFY(w->search->text().endsWith(QStringLiteral("23:2-4")));
+        QVERIFY(ui::search(w)->text().endsWith(QStringLiteral("23:2-4")));
     }
 
     // The live preview is the first screen's own frame, scaled; the ready
@@ -160,28 +160,28 @@ private slots:
     {
         ControlWindow* w = open_window();
         QVERIFY(w);
-        QVERIFY(w->live_preview->is_empty());
+        QVERIFY(ui::live_preview(w)->is_empty());
         type(w, QStringLiteral("ioan 3 16"));
-        QTRY_VERIFY(!w->ready_preview->is_empty());
-        const QImage ready = w->ready_preview->frame();
-        QVERIFY(w->live_preview->is_empty());
+        QTRY_VERIFY(!ui::ready_preview(w)->is_empty());
+        const QImage ready = ui::ready_preview(w)->frame();
+        QVERIFY(ui::live_preview(w)->is_empty());
         key(w, Qt::Key_Return);
         OutputWindow* out = w->output();
-        QTRY_VERIFY(!w->live_preview->is_empty());
-        QCOMPARE(w->live_preview->frame().cacheKey(), out->shown_frame().cacheKey());
+        QTRY_VERIFY(!ui::live_preview(w)->is_empty());
+        QCOMPARE(ui::live_preview(w)->frame().cacheKey(), out->shown_frame().cacheKey());
         QCOMPARE(ready.size(), out->frame().size());
         QVERIFY(difference(ready, out->frame()) < 0.01);
         // What the preview paints is that frame scaled into its picture.
-        const QImage painted = w->live_preview->grab().toImage();
-        const QRect pic = w->live_preview->picture_rect();
+        const QImage painted = ui::live_preview(w)->grab().toImage();
+        const QRect pic = ui::live_preview(w)->picture_rect();
         const QImage scaled = out->frame().scaled(pic.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QVERIFY(difference(painted.copy(pic.adjusted(2, 2, -2, -2)), scaled.copy(QRect(QPoint(2, 2), pic.size() - QSize(4, 4)))) < 12);
         // A step while live: the preview follows; a new ready verse is drawn
         // only once the window is idle.
         key(w, Qt::Key_Down);
-        QTRY_COMPARE(w->live_preview->frame().cacheKey(), out->shown_frame().cacheKey());
+        QTRY_COMPARE(ui::live_preview(w)->frame().cacheKey(), out->shown_frame().cacheKey());
         key(w, Qt::Key_Escape);
-        QTRY_VERIFY(w->live_preview->is_empty());
+        QTRY_VERIFY(ui::live_preview(w)->is_empty());
     }
 
     // Fades on the screens: the first changed frame at once, the last one
@@ -245,7 +245,7 @@ private slots:
             fx.set("output/transition_ms", 300);
         });
         QVERIFY(w);
-        NdiOutput* ndi = w->ndi_output;
+        NdiOutput* ndi = w->stream();
         type(w, QStringLiteral("ioan 3 16"));
         key(w, Qt::Key_Return);
         QVERIFY(ndi->fading());
@@ -282,7 +282,7 @@ private slots:
         for (int y = 0; y < gone.height(); y += 7)
             for (int x = 0; x < gone.width(); x += 7)
                 QCOMPARE(qAlpha(gone.pixel(x, y)), 0);
-        QCOMPARE(w->ndi->status(), QStringLiteral("disabled"));
+        QCOMPARE(w->ndi_sender()->status(), QStringLiteral("disabled"));
     }
 };
 

@@ -339,8 +339,10 @@ void ControlWindow::_build_ui()
     lower->addLayout(controls, 1);
     const int preview_w = int(PREVIEW_W * std::clamp(scale, 0.75, 2.0));
     ready_preview = new FramePreview;
+    ready_preview->setProperty(PART, "ready_preview");
     ready_preview->setObjectName(QStringLiteral("readyPreview"));
     live_preview = new FramePreview;
+    live_preview->setProperty(PART, "live_preview");
     live_preview->setObjectName(QStringLiteral("livePreview"));
     for (FramePreview* preview : {ready_preview, live_preview}) {
         preview->setFixedSize(preview_w, preview_w * 9 / 16);
@@ -1176,7 +1178,7 @@ void ControlWindow::_set_status(const QString& text)
 bool ControlWindow::_fading() const
 {
     return ndi_sink_->fading()
-        || std::any_of(outputs.begin(), outputs.end(), [](const OutputWindow* w) { return w->fading(); });
+        || std::any_of(outputs_.begin(), outputs_.end(), [](const OutputWindow* w) { return w->fading(); });
 }
 
 bool ControlWindow::_on_air() const
