@@ -93,11 +93,11 @@ void bench_passage_frames(ProjectionSession& session, NdiOutput& sizer)
 void bench_fade(ControlWindow& w)
 {
     ProjectionSession& session = w.session();
-    NdiOutput* ndi = w.ndi_output;
-    QList<int> shown(w.outputs.size(), 0);
+    NdiOutput* ndi = w.stream();
+    QList<int> shown(w.outputs().size(), 0);
     QObject counting;   // the counters' connections end with this function
-    for (int i = 0; i < w.outputs.size(); ++i)
-        QObject::connect(w.outputs[i], &OutputWindow::frame_shown, &counting, [&shown, i] { ++shown[i]; });
+    for (int i = 0; i < w.outputs().size(); ++i)
+        QObject::connect(w.outputs()[i], &OutputWindow::frame_shown, &counting, [&shown, i] { ++shown[i]; });
 
     session.select(43, 3, 16);
     session.project();
@@ -114,7 +114,7 @@ void bench_fade(ControlWindow& w)
     session.select(43, 3, 17);
     session.project();
     std::vector<double> busy;
-    while (ndi->fading() || std::any_of(w.outputs.begin(), w.outputs.end(), [](OutputWindow* o) { return o->fading(); })) {
+    while (ndi->fading() || std::any_of(w.outputs().begin(), w.outputs().end(), [](OutputWindow* o) { return o->fading(); })) {
         QElapsedTimer step;
         step.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
@@ -133,9 +133,9 @@ void bench_fade(ControlWindow& w)
 
     // One step's work alone: blend all three outputs and hand the stream its
     // frame, as one display refresh asks.
-    const QImage a = w.outputs[0]->frame();
+    const QImage a = w.outputs()[0]->frame();
     const QImage b = ndi->frame();
-    NdiSender& sender = *w.ndi;
+    NdiSender& sender = *w.ndi_sender();
     report("  of which one 1080p blend", timings(60, [&] { blend_frames(a, a, 100); }), 5);
     report("  of which set_frame of a 1080p frame", timings(60, [&] { sender.set_frame(b); }), 5);
     report("fade step: blend 2 x 1080p screens + 1080p stream + set_frame",
@@ -174,8 +174,8 @@ int main(int argc, char** argv)
     ControlWindow w(lib, settings);
     w.start();
     QCoreApplication::processEvents();
-    std::printf("NDI: %s\n", qPrintable(w.ndi->status()));
-    bench_passage_frames(w.session(), *w.ndi_output);
+    std::printf("NDI: %s\n", qPrintable(w.ndi_sender()->status()));
+    bench_passage_frames(w.session(), *w.stream());
     bench_fade(w);
     w.close();
     return 0;
