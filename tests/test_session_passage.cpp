@@ -260,6 +260,34 @@ private slots:
         QCOMPARE(again.history().at(1), (RefTriple{46, 13, 4, 7}));
     }
 
+    // Steps past a passage follow in one entry of their own; the passage
+    // itself stays where the operator chose it.
+    void stepping_past_a_passage_keeps_it_in_the_history()
+    {
+        PagingSink sink(100000);
+        session->set_sinks({&sink});
+        QVERIFY(session->select(RefTriple{19, 23, 1, 3}));
+        QVERIFY(session->project());
+        session->step(1);   // one page only: past it at once
+        QCOMPARE(session->live(), (RefTriple{19, 23, 4}));
+        session->step(1);
+        QCOMPARE(session->history(), (QList<RefTriple>{{19, 23, 5}, {19, 23, 1, 3}}));
+    }
+
+    // Holding a second verse is a touch: with auto-project on, the passage
+    // goes on screen at once, while a plain selection does not.
+    void extending_projects_with_auto_project()
+    {
+        settings->set(QStringLiteral("ui/auto_project"), true);
+        PagingSink sink(100000);
+        session->set_sinks({&sink});
+        QVERIFY(session->select(19, 23, 2));
+        QCOMPARE(session->live(), std::nullopt);
+        QVERIFY(session->extend_to(4));
+        QCOMPARE(session->live(), (RefTriple{19, 23, 2, 4}));
+        QCOMPARE(sink.slides.last().reference, QStringLiteral("Psalmii 23:2-4"));
+    }
+
     void transition_reaches_every_output()
     {
         PagingSink a(5000), b(5000, OutputKind::Stream);
