@@ -23,8 +23,11 @@ namespace {
 
 class PagingSink : public OutputSink {
 public:
-    explicit PagingSink(int capacity, OutputKind kind = OutputKind::Screen) : capacity_(capacity), kind_(kind) {}
-    ScreenConfig config() const override { return {}; }
+    explicit PagingSink(int capacity, OutputKind kind = OutputKind::Screen, ScreenConfig config = {})
+        : capacity_(capacity), kind_(kind), config_(config)
+    {
+    }
+    ScreenConfig config() const override { return config_; }
     OutputKind kind() const override { return kind_; }
     void show_live(const Slide& slide) override
     {
@@ -53,6 +56,7 @@ public:
 private:
     int capacity_;
     OutputKind kind_;
+    ScreenConfig config_;
 };
 
 // The verse numbers a text carries, in order, read from its raised digits.
@@ -118,7 +122,10 @@ private slots:
     void short_passage_on_one_slide()
     {
         PagingSink sink(5000);
-        session->set_sinks({&sink});
+        ScreenConfig english;
+        english.mode = ScreenMode::Second;
+        PagingSink foyer(5000, OutputKind::Screen, english);
+        session->set_sinks({&sink, &foyer});
         QVERIFY(session->select(RefTriple{46, 13, 4, 7}));
         QCOMPARE(session->verse_end(), std::optional<int>(7));
         QCOMPARE(session->ready(), (RefTriple{46, 13, 4, 7}));
@@ -134,6 +141,9 @@ private slots:
         // The readable size asked for is the setting's.
         QCOMPARE(sink.asked_pct, 4.0);
         QCOMPARE(session->history().first(), (RefTriple{46, 13, 4, 7}));
+        // A screen showing the English alone names the passage in English.
+        QCOMPARE(foyer.slides.last().reference, QStringLiteral("1 Corinthians 13:4-7"));
+        QCOMPARE(numbers_in(foyer.slides.last().primary()), range(4, 7));
     }
 
     // Psalm 119:1-40 in pages of whole verses; Next and Previous page through

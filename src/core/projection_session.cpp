@@ -290,14 +290,20 @@ Slide ProjectionSession::slide_for(const ScreenConfig& config, OutputKind kind, 
 {
     Slide slide = compose_slide(settings_, kind, config, lib_.reference_label(book, chapter, verse, output_lang()),
                                 texts(book, chapter, verse));
+    label_by_top(slide, RefTriple{book, chapter, verse});
+    return slide;
+}
+
+void ProjectionSession::label_by_top(Slide& slide, const RefTriple& reference) const
+{
     // The label speaks the language of the text on top: an output showing
     // the second translation alone, or above the first, names the verse in
     // that translation's language.
     if (!slide.lines.isEmpty() && slide.lines.first().slot == QLatin1String("second")) {
         if (const auto second = secondary())
-            slide.reference = lib_.reference_label(book, chapter, verse, second->lang);
+            slide.reference = lib_.reference_label(reference.book, reference.chapter, reference.verse, second->lang,
+                                                   reference.last());
     }
-    return slide;
 }
 
 QPair<Chapter, Chapter> ProjectionSession::chapters(int book, int chapter) const
@@ -320,7 +326,9 @@ Slide ProjectionSession::passage_slide(const ScreenConfig& config, OutputKind ki
     const auto [first, second] = chapters(passage.book, passage.chapter);
     const QString label = lib_.reference_label(passage.book, passage.chapter, passage.verse, output_lang(),
                                                passage.last());
-    return compose_slide(settings_, kind, config, label, page_texts(first, second, verses, span));
+    Slide slide = compose_slide(settings_, kind, config, label, page_texts(first, second, verses, span));
+    label_by_top(slide, passage);
+    return slide;
 }
 
 QList<PageSpan> ProjectionSession::pages_for(const OutputSink& sink, const RefTriple& passage,

@@ -154,6 +154,8 @@ private:
     void repage();
     // The transition setting, handed to every sink before it changes.
     void apply_transition();
+    // Names the reference in the language of the slide's top text.
+    void label_by_top(Slide& slide, const RefTriple& reference) const;
     // Both translations' chapter texts (empty where a translation is off).
     QPair<Chapter, Chapter> chapters(int book, int chapter) const;
     // The page `sink` shows while the passage's leading output shows page_.
