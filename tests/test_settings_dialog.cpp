@@ -154,7 +154,7 @@ const QStringList SAVED_KEYS{
     "lang/primary", "lang/secondary", "lang/show_secondary", "output/screens",
     "output/screen", "output/bg_color", "output/bg_image", "output/margin_pct",
     "output/gap_pct", "output/show_reference", "output/reference_pct",
-    "output/reference_color", "primary/font", "primary/color", "primary/bg_color",
+    "output/reference_color", "output/min_text_pct", "output/transition_ms", "primary/font", "primary/color", "primary/bg_color",
     "primary/bold", "primary/max_pct", "primary/weight_pct", "type/same_font",
     "secondary/font", "secondary/color", "secondary/bg_color", "secondary/bold",
     "secondary/max_pct", "ndi/enabled", "ndi/name", "ndi/fps", "ndi/width", "ndi/height",
@@ -258,6 +258,7 @@ void TestSettingsDialog::shows_stored_values_with_the_selection_rule()
 void TestSettingsDialog::clamps_out_of_range_values_and_saves_them_clamped()
 {
     auto d = open_on("[ui]\ntouch_scale=0.75\n[output]\nmargin_pct=30\nreference_pct=0\n"
+                     "min_text_pct=40\ntransition_ms=-5\n"
                      "[ndi]\nfps=0\nwidth=99999\nheight=10\n");
     QCOMPARE(d->touch_scale->text(), QString("0.80×"));
     QCOMPARE(d->margin->text(), QString("25.0 %"));
@@ -269,6 +270,8 @@ void TestSettingsDialog::clamps_out_of_range_values_and_saves_them_clamped()
     QCOMPARE(ini.value("ui/touch_scale"), QString("0.8"));
     QCOMPARE(ini.value("output/margin_pct"), QString("25"));
     QCOMPARE(ini.value("output/reference_pct"), QString("1"));
+    QCOMPARE(ini.value("output/min_text_pct"), QString("10"));
+    QCOMPARE(ini.value("output/transition_ms"), QString("0"));
     QCOMPARE(ini.value("ndi/fps"), QString("1"));
     QCOMPARE(ini.value("ndi/width"), QString("3840"));
     QCOMPARE(ini.value("ndi/height"), QString("240"));
@@ -307,6 +310,8 @@ void TestSettingsDialog::operator_edits_reach_the_file_on_ok()
     click(d->show_ref);
     set_spin(d->ref_size, "5");
     d->ref_color->set_color("#ffd400");
+    set_spin(d->min_text, "5.5");
+    set_spin(d->transition, "400");
     d->f1->setCurrentFont(QFont("DejaVu Serif"));
     d->c1->set_color("#fefefe");
     click(clear_button_of(d->k1));
@@ -364,6 +369,8 @@ void TestSettingsDialog::operator_edits_reach_the_file_on_ok()
         {"output/show_reference", "false"},
         {"output/reference_pct", "5"},
         {"output/reference_color", "#ffd400"},
+        {"output/min_text_pct", "5.5"},
+        {"output/transition_ms", "400"},
         {"primary/font", "DejaVu Serif"},
         {"primary/color", "#fefefe"},
         {"primary/bg_color", ""},
@@ -416,7 +423,7 @@ void TestSettingsDialog::ok_without_changes_writes_every_key()
     d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
 
     const auto ini = read_ini(ini_path);
-    QCOMPARE(SAVED_KEYS.size(), 42);
+    QCOMPARE(SAVED_KEYS.size(), 44);
     for (const QString& key : SAVED_KEYS)
         QVERIFY2(ini.contains(key), qPrintable(key));
     QCOMPARE(ini.value("ndi/name"), QString("Versalume"));

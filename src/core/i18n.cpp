@@ -40,6 +40,7 @@ const QHash<QString, StringTable> STRINGS = {
         {QStringLiteral("ndi_on"), QStringLiteral(u"NDI: %s")},
         {QStringLiteral("ndi_off"), QStringLiteral(u"NDI oprit")},
         {QStringLiteral("missing"), QStringLiteral(u"(lipsește în %s)")},
+        {QStringLiteral("page"), QStringLiteral(u"pagina %s")},
     }},
     {QStringLiteral("en"), StringTable{
         {QStringLiteral("book"), QStringLiteral(u"BOOK")},
@@ -76,6 +77,7 @@ const QHash<QString, StringTable> STRINGS = {
         {QStringLiteral("ndi_on"), QStringLiteral(u"NDI: %s")},
         {QStringLiteral("ndi_off"), QStringLiteral(u"NDI off")},
         {QStringLiteral("missing"), QStringLiteral(u"(missing in %s)")},
+        {QStringLiteral("page"), QStringLiteral(u"page %s")},
     }},
 };
 

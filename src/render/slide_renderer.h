@@ -49,12 +49,27 @@ public:
     // fits `rect`. Pure.
     static FitResult fit(const QRect& rect, const QString& text, const QString& family, bool bold,
                          double max_px);
+    // Whether every text of `slide` at `size` fits its band at min_pct of the
+    // height (or at the line's own largest size, when that is smaller): the
+    // test a passage's pages must pass. One text layout per line.
+    static bool readable(const Slide& slide, QSize size, double min_pct);
     // Draws wrapped, centred text as QPainter::drawText does, large text from
     // the glyph cache.
     void draw(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
               const QColor& color);
 
 private:
+    // Where the texts go: the lines to draw, the box inside the margins, the
+    // text box above the reference band, and each line's band height.
+    struct Layout {
+        QList<const Line*> lines;
+        QRect box;
+        QRect text_box;
+        int ref_h = 0;
+        int gap = 0;
+        QList<int> bands;
+    };
+    static Layout layout(const Slide& slide, const QRect& rect);
     void paint(QPainter& painter, const QRect& rect, const Slide& slide, bool background_filled);
     void paint_background(QPainter& painter, const QRect& rect, const QString& path);
 

@@ -9,6 +9,7 @@
 #include "projection_session.h"
 #include "screen_policy.h"
 #include "settings_dialog.h"
+#include "slide_renderer.h"
 #include "theme.h"
 #include "widgets.h"
 
@@ -105,6 +106,12 @@ QPushButton* bar_button(const QString& text, const char* name)
     return button;
 }
 
+// The ready preview waits for this long without a new ready reference, so
+// typing or stepping through verses never pays for it.
+const int READY_PREVIEW_IDLE_MS = 180;
+// Width of each preview at touch scale 1.
+const int PREVIEW_W = 224;
+
 void repolish(QWidget* w)
 {
     w->style()->unpolish(w);
@@ -199,10 +206,19 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
     connect(session_, &ProjectionSession::live_changed, this, &ControlWindow::_on_live_changed);
     connect(session_, &ProjectionSession::history_changed, this, &ControlWindow::_refresh_history);
     connect(session_, &ProjectionSession::note_changed, this, [this](const QString& note) { _update_strip(note); });
+    connect(session_, &ProjectionSession::page_changed, this, [this] { _update_strip(); });
+    preview_renderer_ = std::make_unique<SlideRenderer>(glyphs_);
+    ready_preview_timer_ = new QTimer(this);
+    ready_preview_timer_->setSingleShot(true);
+    ready_preview_timer_->setInterval(READY_PREVIEW_IDLE_MS);
+    connect(ready_preview_timer_, &QTimer::timeout, this, &ControlWindow::_render_ready_preview);
+    connect(session_, &ProjectionSession::ready_changed, this, &ControlWindow::_schedule_ready_preview);
+    connect(session_, &ProjectionSession::translations_changed, this, &ControlWindow::_schedule_ready_preview);
     _rebuild_outputs();
     setWindowTitle(QStringLiteral("Versalume"));
     _apply_theme();
     _build_ui();
+    _follow_first_output();
     _install_shortcuts();
     _refresh_books();
     search->setFocus();
@@ -322,11 +338,13 @@ void ControlWindow::_build_ui()
     verse_grid->setProperty(PART, "verse_grid");
     connect(verse_grid, &RangeGrid::selected, this, &ControlWindow::_on_verse_picked);
     connect(verse_grid, &RangeGrid::activated, this, &ControlWindow::_on_verse_activated);
+    connect(verse_grid, &RangeGrid::extended, this, &ControlWindow::_on_verse_extended);
     reader = new VerseReader(scale);
     reader->setProperty(PART, "reader");
     connect(reader, &VerseReader::selected, this, &ControlWindow::_on_verse_picked);
     connect(reader, &VerseReader::activated, this, &ControlWindow::_on_verse_activated);
     connect(reader, &VerseReader::stepped, this, &ControlWindow::step);
+    connect(reader, &VerseReader::extended, this, &ControlWindow::_on_verse_extended);
     translations = new TranslationBar;
     translations->setProperty(PART, "translations");
     connect(translations, &TranslationBar::changed, this, &ControlWindow::_on_translations_changed);
@@ -372,7 +390,9 @@ void ControlWindow::_build_ui()
     strip->addWidget(ready_label, 0);
     strip->addWidget(note_label, 1);
     strip->addWidget(live_label, 0);
-    root->addLayout(strip);
+    auto* controls = new QVBoxLayout;
+    controls->setSpacing(8);
+    controls->addLayout(strip);
 
     // Button bar.
     auto* buttons = new QHBoxLayout;
@@ -394,7 +414,7 @@ void ControlWindow::_build_ui()
     buttons->addWidget(project_btn, 1);
     buttons->addWidget(next_btn);
     buttons->addWidget(release_btn);
-    root->addLayout(buttons);
+    controls->addLayout(buttons);
 
     // Foot: history chips and the output status.
     auto* foot = new QHBoxLayout;
@@ -408,7 +428,25 @@ void ControlWindow::_build_ui()
     status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     foot->addWidget(history_strip, 1);
     foot->addWidget(status, 0);
-    root->addLayout(foot);
+    controls->addLayout(foot);
+
+    // The previews sit beside the strip and the buttons: the ready slide,
+    // then what the first screen shows.
+    auto* lower = new QHBoxLayout;
+    lower->setSpacing(10);
+    lower->addLayout(controls, 1);
+    const int preview_w = int(PREVIEW_W * std::clamp(scale, 0.75, 2.0));
+    ready_preview = new FramePreview;
+    ready_preview->setProperty(PART, "ready_preview");
+    ready_preview->setObjectName(QStringLiteral("readyPreview"));
+    live_preview = new FramePreview;
+    live_preview->setProperty(PART, "live_preview");
+    live_preview->setObjectName(QStringLiteral("livePreview"));
+    for (FramePreview* preview : {ready_preview, live_preview}) {
+        preview->setFixedSize(preview_w, preview_w * 9 / 16);
+        lower->addWidget(preview, 0, Qt::AlignBottom);
+    }
+    root->addLayout(lower);
 
     // The popup floats over the central widget, in no layout.
     popup = new QListWidget(central);
@@ -515,7 +553,8 @@ bool ControlWindow::eventFilter(QObject* obj, QEvent* event)
         return true;
     }
     case Qt::Key_Escape:
-        if (_on_air())
+        // A fade out still running is ended by the next Escape.
+        if (_on_air() || _fading())
             release();
         else if (!popup->isHidden())
             _hide_popup();
@@ -533,6 +572,9 @@ void ControlWindow::_apply_ui_language()
     if (lang_ui.isEmpty())
         lang_ui = QStringLiteral("ro");
     search->setPlaceholderText(_t(QStringLiteral("search_hint")));
+    live_preview->set_caption(_t(QStringLiteral("live")));
+    live_preview->set_placeholder(_t(QStringLiteral("nothing")));
+    ready_preview->set_caption(_t(QStringLiteral("ready")));
     settings_btn->setToolTip(_t(QStringLiteral("settings")) + QStringLiteral("  (F1)"));
     order_toggle->set_options({{QStringLiteral("canonical"), _t(QStringLiteral("order_canonical"))},
                                {QStringLiteral("alpha"), _t(QStringLiteral("order_alpha"))}},
@@ -645,7 +687,9 @@ void ControlWindow::_on_ready_changed()
         reader->set_chapter(QString(), {}, std::nullopt);
     }
     chapter_grid->set_current(chapter);
-    verse_grid->set_current(verse);
+    verse_grid->set_current(verse, s.verse_end());
+    if (s.verse_end())
+        reader->set_current(verse, false, s.verse_end());
     shown_book_ = book;
     shown_chapter_ = chapter;
     shown_verse_ = verse;
@@ -697,11 +741,30 @@ void ControlWindow::_on_verse_activated(int verse)
     _focus_search();
 }
 
-void ControlWindow::_on_history_picked(int book, int chapter, int verse)
+void ControlWindow::_on_history_picked(int book, int chapter, int verse, int verse_end)
 {
-    select(book, chapter, verse);
+    _select_reference(RefTriple{book, chapter, verse, verse_end}, false);
     project();
     _focus_search();
+}
+
+void ControlWindow::_on_verse_extended(int verse)
+{
+    if (session_->verse()) {
+        advance_ = false;
+        session_->extend_to(verse);
+        advance_ = true;
+    } else {
+        select(session_->book(), session_->chapter(), verse);
+    }
+    _focus_search();
+}
+
+void ControlWindow::_select_reference(const RefTriple& reference, bool from_search)
+{
+    from_search_ = from_search;
+    session_->select(reference);
+    from_search_ = false;
 }
 
 void ControlWindow::_advance_stage()
@@ -781,6 +844,8 @@ void ControlWindow::_sync_search_box()
         text += QLatin1Char(' ') + QString::number(*sel_chapter);
         if (sel_verse)
             text += QLatin1Char(':') + QString::number(*sel_verse);
+        if (sel_verse && session_->verse_end())
+            text += QLatin1Char('-') + QString::number(*session_->verse_end());
     }
     // The same text again keeps the box as it is, its selection included: a
     // double tap's trailing tap must not undo the select-all of projecting.
@@ -803,7 +868,11 @@ void ControlWindow::_on_search_edited(const QString& text)
     const ParseResult parsed = session_->parse(query);
     if (parsed.candidates.size() == 1) {
         _hide_popup();
-        select(parsed.candidates.first(), parsed.chapter, parsed.verse, true);
+        if (parsed.chapter && parsed.verse && parsed.verse_end)
+            _select_reference(RefTriple{parsed.candidates.first(), *parsed.chapter, *parsed.verse, *parsed.verse_end},
+                              true);
+        else
+            select(parsed.candidates.first(), parsed.chapter, parsed.verse, true);
     } else if (parsed.candidates.size() > 1) {
         _show_book_candidates(parsed.candidates, parsed.chapter, parsed.verse);
     } else if (query.toUcs4().size() >= 3 && has_letter(query)) {
@@ -823,7 +892,10 @@ void ControlWindow::_on_search_return()
     const ParseResult parsed = session_->parse(search->text());
     if (!parsed.candidates.isEmpty()) {
         const int chapter = parsed.chapter ? *parsed.chapter : session_->chapter().value_or(1);
-        select(parsed.candidates.first(), chapter, parsed.verse.value_or(1), true);
+        // A typed range projects the whole passage.
+        _select_reference(RefTriple{parsed.candidates.first(), chapter, parsed.verse.value_or(1),
+                                    parsed.verse ? parsed.verse_end.value_or(0) : 0},
+                          true);
     }
     if (session_->chapter() && !session_->verse())
         select(session_->book(), session_->chapter(), 1, true);
@@ -913,8 +985,8 @@ void ControlWindow::_on_projected(bool was_on_air)
         activateWindow();
         raise();
     }
-    verse_grid->set_current(session_->verse());
-    reader->set_current(session_->verse(), true);
+    verse_grid->set_current(session_->verse(), session_->verse_end());
+    reader->set_current(session_->verse(), true, session_->verse_end());
     _update_strip();
     // The box holds what is now on screen, all selected: the next typed
     // reference replaces it, whatever started the projection.
@@ -925,7 +997,7 @@ void ControlWindow::_on_projected(bool was_on_air)
 
 void ControlWindow::release()
 {
-    if (!_on_air())
+    if (!_on_air() && !_fading())
         return;
     session_->release();
 }
@@ -962,7 +1034,7 @@ void ControlWindow::_update_strip(const QString& note)
     QString ready_text = QStringLiteral("—");
     if (ready) {
         ready_text = _t(QStringLiteral("ready")) + QStringLiteral(":  ")
-            + (sel_verse ? lib.reference_label(*sel_book, *sel_chapter, *sel_verse, lang)
+            + (sel_verse ? lib.reference_label(*sel_book, *sel_chapter, *sel_verse, lang, session_->verse_end())
                          : QStringLiteral("%1 %2").arg(lib.book_name(*sel_book, lang)).arg(*sel_chapter));
     }
     ready_label->setText(ready_text);
@@ -978,9 +1050,14 @@ void ControlWindow::_update_strip(const QString& note)
     note_label->setText(note);
     const bool on = _on_air() && live.has_value();
     release_btn->setEnabled(_on_air());
-    live_label->setText(_t(QStringLiteral("live")) + QStringLiteral(":  ")
-                        + (on ? lib.reference_label(live->book, live->chapter, live->verse, lang)
-                              : _t(QStringLiteral("nothing"))));
+    QString live_text = on ? lib.reference_label(live->book, live->chapter, live->verse, lang, live->last())
+                           : _t(QStringLiteral("nothing"));
+    // A passage in pages says which page is up.
+    if (on && session_->page_count() > 1)
+        live_text += QStringLiteral("   ·   ")
+            + fill(_t(QStringLiteral("page")),
+                   QStringLiteral("%1/%2").arg(session_->page() + 1).arg(session_->page_count()));
+    live_label->setText(_t(QStringLiteral("live")) + QStringLiteral(":  ") + live_text);
     _set_live_style(on);
 }
 
@@ -998,7 +1075,8 @@ void ControlWindow::_refresh_history()
     const QList<RefTriple>& history = session_->history();
     for (int i = 0; i < history.size() && i < HISTORY_CHIPS; ++i) {
         const RefTriple& r = history[i];
-        items.append({r.book, r.chapter, r.verse, lib.reference_label(r.book, r.chapter, r.verse, lang)});
+        items.append({r.book, r.chapter, r.verse, lib.reference_label(r.book, r.chapter, r.verse, lang, r.last()),
+                      r.is_range() ? r.verse_end : 0});
     }
     history_strip->set_items(items);
 }
@@ -1072,8 +1150,58 @@ void ControlWindow::_rebuild_outputs()
         }
     }
     _attach_sinks();
+    _follow_first_output();
     if (was_on && session_->live())
         session_->refresh_live();
+}
+
+void ControlWindow::_follow_first_output()
+{
+    OutputWindow* first = output();
+    if (!live_preview || !first)
+        return;
+    connect(first, &OutputWindow::frame_shown, live_preview, &FramePreview::set_frame, Qt::UniqueConnection);
+    live_preview->set_frame(first->is_live() ? first->shown_frame() : QImage());
+    live_preview->set_placeholder(_t(QStringLiteral("nothing")));
+    live_preview->set_caption(_t(QStringLiteral("live")));
+    ready_preview->set_caption(_t(QStringLiteral("ready")));
+    _schedule_ready_preview();
+}
+
+void ControlWindow::_schedule_ready_preview()
+{
+    if (ready_preview_timer_)
+        ready_preview_timer_->start();
+}
+
+void ControlWindow::_render_ready_preview()
+{
+    OutputWindow* first = output();
+    if (!ready_preview || !first)
+        return;
+    const std::optional<RefTriple> ready = session_->ready();
+    ready_preview->set_placeholder(QStringLiteral("—"));
+    if (!ready) {
+        ready_preview->set_frame(QImage());
+        return;
+    }
+    // As the first screen would show it: its configuration, its size.
+    const QSize size = first->target_screen() ? first->target_screen()->geometry().size() : QSize(1920, 1080);
+    try {
+        Slide slide;
+        if (ready->is_range()) {
+            const QList<int> verses = session_->passage_verses(*ready);
+            const QList<PageSpan> pages = session_->pages_for(*first, *ready, verses);
+            slide = session_->passage_slide(first->config(), OutputKind::Screen, *ready, verses,
+                                            pages.value(0, PageSpan{0, int(verses.size()) - 1}));
+        } else {
+            slide = session_->slide_for(first->config(), OutputKind::Screen, ready->book, ready->chapter,
+                                        ready->verse);
+        }
+        ready_preview->set_frame(preview_renderer_->render(slide, size));
+    } catch (const DatabaseError&) {
+        ready_preview->set_frame(QImage());
+    }
 }
 
 void ControlWindow::_configure_ndi()
@@ -1081,6 +1209,7 @@ void ControlWindow::_configure_ndi()
     ndi_sink_->set_config(stream_config(settings));
     const auto [width, height] = stream_size(settings);
     ndi_sink_->set_size(QSize(width, height));
+    ndi_sink_->set_frame_rate(settings.get_int(QStringLiteral("ndi/fps")));
 }
 
 void ControlWindow::_attach_sinks()
@@ -1144,6 +1273,12 @@ void ControlWindow::_set_status(const QString& text)
 // takes it with the live verse. It never falls back onto another screen by
 // itself, least of all the operator's: the operator may have moved on to a
 // video on the remaining screens.
+
+bool ControlWindow::_fading() const
+{
+    return ndi_sink_->fading()
+        || std::any_of(outputs_.begin(), outputs_.end(), [](const OutputWindow* w) { return w->fading(); });
+}
 
 bool ControlWindow::_on_air() const
 {

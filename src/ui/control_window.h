@@ -24,10 +24,12 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QScreen;
+class QTimer;
 
 namespace versalume {
 
 class BookGrid;
+class FramePreview;
 class GlyphCache;
 class HistoryStrip;
 class Library;
@@ -38,6 +40,7 @@ class ProjectionSession;
 class RangeGrid;
 class SegmentedControl;
 class SelectorBlock;
+class SlideRenderer;
 class TranslationBar;
 class VerseReader;
 struct ParseResult;
@@ -109,6 +112,8 @@ private:
     // stepping follows and RELEASE acts. The same as is_live() while the
     // screens stay as they are.
     bool _on_air() const;
+    // An output still fading (a release fading out, a fade under way).
+    bool _fading() const;
 
     // ---- widgets ----
     QLineEdit* search = nullptr;
@@ -131,6 +136,10 @@ private:
     HistoryStrip* history_strip = nullptr;
     QLabel* status = nullptr;
     QListWidget* popup = nullptr;
+    // Small pictures beside the buttons: what the first screen shows now
+    // (its own frame) and what PROJECT would put there.
+    FramePreview* live_preview = nullptr;
+    FramePreview* ready_preview = nullptr;
 
     // ---- the interface strings ----
     QString _t(const QString& key) const;
@@ -200,7 +209,16 @@ private:
     void _on_chapter_picked(int chapter);
     void _on_verse_picked(int verse);
     void _on_verse_activated(int verse);
-    void _on_history_picked(int book, int chapter, int verse);
+    void _on_history_picked(int book, int chapter, int verse, int verse_end);
+    // A verse held on the grid or in the reader: the ready verse becomes a
+    // passage reaching it.
+    void _on_verse_extended(int verse);
+    void _select_reference(const RefTriple& reference, bool from_search);
+    // The live preview follows the first screen output.
+    void _follow_first_output();
+    // The ready preview is drawn when the window has nothing else to do.
+    void _schedule_ready_preview();
+    void _render_ready_preview();
     void _on_order_changed(const QString& key);
     void _on_translations_changed(const QString& top, const QString& bottom);
     // Redraws from the session.
@@ -217,6 +235,8 @@ private:
     ProjectionSession* session_ = nullptr;
     std::shared_ptr<GlyphCache> glyphs_;      // shared by every output
     std::unique_ptr<NdiOutput> ndi_sink_;
+    std::unique_ptr<SlideRenderer> preview_renderer_;   // the ready preview's own
+    QTimer* ready_preview_timer_ = nullptr;
     bool started_ = false;
     // How the next ready change is shown: typed (the search box keeps its
     // text) and whether the block layout moves to the next stage.

@@ -411,6 +411,12 @@ QWidget* SettingsDialog::_tab_type()
     show_ref->setChecked(s.get_bool("output/show_reference"));
     ref_size = _spin(s.get_double("output/reference_pct"), 1, 12, " %");
     ref_color = new ColorButton(s.get_string("output/reference_color"));
+    min_text = _spin(s.get_double("output/min_text_pct"), 1, 10, " % din înălțime");
+    min_text->setToolTip("Un pasaj care nu încape la această mărime se împarte în pagini de versete întregi.");
+    transition = int_spin(s.get_int("output/transition_ms"), 0, 1000);
+    transition->setSingleStep(50);
+    transition->setSuffix(" ms");
+    transition->setSpecialValueText("Fără (tăietură)");
     screen_form->addRow("Fundal:", bg_color);
     screen_form->addRow("Imagine fundal:", image_row);
     screen_form->addRow("Margine:", margin);
@@ -418,6 +424,8 @@ QWidget* SettingsDialog::_tab_type()
     screen_form->addRow(QString(), show_ref);
     screen_form->addRow("Mărime referință:", ref_size);
     screen_form->addRow("Culoare referință:", ref_color);
+    screen_form->addRow("Text minim lizibil:", min_text);
+    screen_form->addRow("Tranziție:", transition);
 
     // First language block.
     auto* first_box = new QGroupBox("Prima limbă");
@@ -635,6 +643,8 @@ void SettingsDialog::_save()
     s.set("output/show_reference", show_ref->isChecked());
     s.set("output/reference_pct", ref_size->value());
     s.set("output/reference_color", ref_color->color());
+    s.set("output/min_text_pct", min_text->value());
+    s.set("output/transition_ms", transition->value());
     s.set("primary/font", f1->currentFont().family());
     s.set("primary/color", c1->color());
     s.set("primary/bg_color", k1->color());

@@ -102,6 +102,8 @@ public:
     QCheckBox* show_ref = nullptr;
     QDoubleSpinBox* ref_size = nullptr;
     ColorButton* ref_color = nullptr;
+    QDoubleSpinBox* min_text = nullptr;       // smallest readable text; passages page below it
+    QSpinBox* transition = nullptr;           // fade time in ms; 0 = a cut
     QFontComboBox* f1 = nullptr;
     ColorButton* c1 = nullptr;
     ColorButton* k1 = nullptr;

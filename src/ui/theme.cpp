@@ -207,6 +207,9 @@ void add_button_rules(Sheet& sh, const Sizes& z)
     sh.rule("QPushButton#numButton", QStringLiteral("font-size: %1; font-weight: 700; min-width: 0px; "
                                                     "min-height: 0px; padding: %2;")
                                          .arg(px(z.big, 0.95), px(z.pad, 0.4)));
+    // The further numbers of a passage: lit, but less than the checked first.
+    sh.rule("QPushButton#numButton[range=\"true\"]",
+            QStringLiteral("background: %1; border-color: %2;").arg(sh.c("BAND_ON"), sh.c("ACCENT")));
     sh.rule("QPushButton#codeButton",
             QStringLiteral("min-width: 0px; min-height: 0px; padding: 0px; background: %1;")
                 .arg(sh.c("PANEL_HI")));
@@ -336,12 +339,15 @@ void add_reader_rules(Sheet& sh, const Sizes& z)
     sh.rule("QFrame#verseRow:hover", QStringLiteral("background: %1;").arg(sh.c("ROW_HOVER")));
     sh.rule("QFrame#verseRow[active=\"true\"]",
             QStringLiteral("background: %1; border: 2px solid %2;").arg(sh.c("ROW_ON"), sh.c("ACCENT")));
+    sh.rule("QFrame#verseRow[range=\"true\"]",
+            QStringLiteral("background: %1; border: 2px solid %2;").arg(sh.c("ROW_ON"), sh.c("BAND_ON")));
     sh.rule("QLabel#verseNumber", QStringLiteral("color: %1; font-size: %2; font-weight: 700;")
                                       .arg(sh.c("NUM_FG"), px(z.font, 1.02)));
     sh.rule("QLabel#verseText",
             QStringLiteral("color: %1; font-size: %2;").arg(sh.c("TEXT_DIM"), px(z.font, 1.02)));
     sh.rule("QLabel#verseNumber[active=\"true\"]", QStringLiteral("color: %1;").arg(sh.c("ACCENT_HI")));
     sh.rule("QLabel#verseText[active=\"true\"]", QStringLiteral("color: %1;").arg(sh.c("TEXT")));
+    sh.rule("QLabel#verseText[range=\"true\"]", QStringLiteral("color: %1;").arg(sh.c("TEXT")));
     sh.rule("QPushButton#arrowButton",
             QStringLiteral("background: %1; border: 1px solid %2; color: %3; font-size: %4; font-weight: 700; "
                            "min-height: 0px;")

@@ -84,6 +84,7 @@ TapButton* RangeGrid::number_button(int index)
         // a sheet is applied; the filter puts it back.
         button->installEventFilter(this);
         connect(button, &TapButton::double_clicked, this, [this, i] { on_double_tap(i); });
+        connect(button, &TapButton::held, this, [this, i] { on_hold(i); });
         num_group_->addButton(button, i);
         num_buttons_.append(button);
     }
@@ -165,12 +166,14 @@ void RangeGrid::set_count(int count, std::optional<int> current)
 {
     count_ = std::clamp(count, 0, MAX_COUNT);
     current_ = current;
+    range_end_.reset();
     recompute(false);
 }
 
-void RangeGrid::set_current(std::optional<int> number)
+void RangeGrid::set_current(std::optional<int> number, std::optional<int> range_end)
 {
     current_ = number;
+    range_end_ = number && range_end && *range_end > *number ? range_end : std::nullopt;
     if (number && (*number < page_start_ || *number > page_start_ + page_size_ - 1)) {
         const int before = page_start_;
         move_page_to(*number);
@@ -433,7 +436,10 @@ void RangeGrid::remark()
         TapButton* button = num_buttons_[i];
         if (button->isHidden())
             continue;
-        set_checked(button, current_ && page_start_ + i == *current_);
+        const int number = page_start_ + i;
+        set_checked(button, current_ && number == *current_);
+        set_state_property(button, RANGE,
+                           bool_text(current_ && range_end_ && number > *current_ && number <= *range_end_));
     }
 }
 
@@ -477,6 +483,10 @@ void RangeGrid::on_tap(int index)
     if (number < 1 || number > count_)
         return;
     current_ = number;
+    if (range_end_) {
+        range_end_.reset();
+        remark();
+    }
     emit selected(number);
 }
 
@@ -486,8 +496,20 @@ void RangeGrid::on_double_tap(int index)
     if (number < 1 || number > count_)
         return;
     current_ = number;
+    range_end_.reset();
     remark();
     emit activated(number);
+}
+
+void RangeGrid::on_hold(int index)
+{
+    const int number = page_start_ + index;
+    if (number < 1 || number > count_)
+        return;
+    // The held button went down without a click: the group's check stays
+    // where the current number is.
+    remark();
+    emit extended(number);
 }
 
 void RangeGrid::on_band(int index)
@@ -513,6 +535,7 @@ void RangeGrid::wheelEvent(QWheelEvent* event)
         const qint64 number = qint64(*current_) + step;
         if (number >= 1 && number <= count_) {
             current_ = int(number);
+            range_end_.reset();
             remark();
             emit selected(int(number));
         }

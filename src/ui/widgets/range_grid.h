@@ -36,8 +36,12 @@ public:
     void set_scale(double scale);
 
     void set_count(int count, std::optional<int> current = std::nullopt);
-    void set_current(std::optional<int> number);
+    // Marks `number`; with range_end past it, the numbers up to range_end are
+    // marked as one passage too. A range lasts until the next set_current or
+    // set_count.
+    void set_current(std::optional<int> number, std::optional<int> range_end = std::nullopt);
     std::optional<int> current() const { return current_; }
+    std::optional<int> range_end() const { return range_end_; }
 
     // Read-only views for the owner and for tests.
     int count() const { return count_; }
@@ -66,6 +70,9 @@ public:
 signals:
     void selected(int number);
     void activated(int number);
+    // A number pressed and held: the operator extends the current number to
+    // a passage ending (or starting) there.
+    void extended(int number);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -91,6 +98,7 @@ private:
     QPushButton* band_button(int index);
     void on_tap(int index);
     void on_double_tap(int index);
+    void on_hold(int index);
     void on_band(int index);
 
     double scale_;
@@ -102,6 +110,7 @@ private:
     bool restyle_pending_ = false;
     int count_ = 0;
     std::optional<int> current_;
+    std::optional<int> range_end_;
     int page_start_ = 1;
     int page_size_ = 40;
     QList<QPair<int, int>> bands_;

@@ -21,9 +21,14 @@ QString bool_text(bool on)
 
 void set_active_property(QWidget* widget, const QString& value)
 {
-    if (widget->property(ACTIVE).toString() == value)
+    set_state_property(widget, ACTIVE, value);
+}
+
+void set_state_property(QWidget* widget, const char* name, const QString& value)
+{
+    if (widget->property(name).toString() == value)
         return;
-    widget->setProperty(ACTIVE, value);
+    widget->setProperty(name, value);
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();

@@ -59,6 +59,12 @@ QString bool_text(bool on);
 // otherwise restyle every row.
 void set_active_property(QWidget* widget, const QString& value);
 
+// The same for any state property the sheet matches on ("range").
+void set_state_property(QWidget* widget, const char* name, const QString& value);
+
+// The dynamic property that marks the verses of a passage after its first.
+inline constexpr const char* RANGE = "range";
+
 // A Qt exclusive group refuses a plain uncheck of its checked button; the
 // exclusivity is there for the operator's taps only, so lift it briefly.
 void set_checked(QAbstractButton* button, bool on);
