@@ -57,6 +57,8 @@ private:
     void open();
     void discard();
     void delete_verses(int translation_id);
+    // Indexes every verse again, into an index of the current layout.
+    void rebuild_index();
 
     QString target_;
     QString temp_;
