@@ -5,6 +5,7 @@
 
 #include <stdbool.h>
 #include <stddef.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -48,6 +49,11 @@ EXPORT FakeNdiState* fake_ndi_state(void) { return &state; }
 
 EXPORT bool NDIlib_initialize(void)
 {
+    /* Benchmarks of a whole program, which cannot reach this state, set the
+       cost of a send from outside. */
+    const char* cost = getenv("FAKE_NDI_SEND_COST_US");
+    if (cost)
+        state.send_cost_us = atoi(cost);
     state.initialize_calls++;
     return !state.fail_initialize;
 }

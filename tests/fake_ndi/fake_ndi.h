@@ -52,7 +52,8 @@ typedef struct FakeNdiState {
     int wrong_size_frames;
 
     /* what each send costs, as the real runtime compresses inside the call
-       (0: nothing); the send sleeps that long before it returns */
+       (0: nothing); the send sleeps that long before it returns. Set at
+       initialise from FAKE_NDI_SEND_COST_US when that is in the environment */
     int send_cost_us;
     /* the top-left pixel of the first FAKE_NDI_LOG_MAX frames sent, in order;
        sends counts them all */
