@@ -74,7 +74,8 @@ void pump(int ms)
 
 // Types text into the box from another thread, a key every gap_ms, and
 // times each key from its posting to the end of the box's edit handling.
-Figures type_from_outside(QLineEdit* box, const QString& text, int gap_ms)
+Figures type_from_outside(QLineEdit* box, const QString& text, int gap_ms,
+                          Clock::time_point* last_key = nullptr)
 {
     Figures keys;
     std::mutex mutex;
@@ -97,6 +98,8 @@ Figures type_from_outside(QLineEdit* box, const QString& text, int gap_ms)
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 stamps.push_back(Clock::now());
+                if (last_key)
+                    *last_key = stamps.back();
             }
             QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
             QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
@@ -106,7 +109,14 @@ Figures type_from_outside(QLineEdit* box, const QString& text, int gap_ms)
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     feeder.join();
-    pump(20);
+    while (true) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stamps.empty())
+                break;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
     QObject::disconnect(conn);
     return keys;
 }
@@ -170,7 +180,7 @@ int main(int argc, char** argv)
     auto lib = std::make_unique<Library>(db);
     const double opened = ms_since(started);
     auto w = std::make_unique<ControlWindow>(*lib, settings);
-    w->show();
+    w->start();
     QCoreApplication::processEvents();
     const double shown = ms_since(started);
     std::printf("database: %s\n%s\n", qPrintable(db), qPrintable(lib->stats()));
@@ -190,22 +200,16 @@ int main(int argc, char** argv)
     for (int round = 0; round < 10; ++round) {
         box->clear();
         pump(50);
-        const Figures keys = type_from_outside(box, words, 60);
+        Clock::time_point last;
+        const Figures keys = type_from_outside(box, words, 60, &last);
         for (double v : keys.ms)
             words_keys.add(v);
-        // type_from_outside returns 20 ms after the last key; the results may be in.
-        const auto last = Clock::now() - std::chrono::milliseconds(20);
         while (popup->count() == 0 || !popup->item(0)->text().contains(QStringLiteral("shepherd")))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        words_results.add(std::max(0.0, ms_since(last)));
+        words_results.add(ms_since(last));
     }
     words_keys.print("typing \"the lord is my shepherd\", each key", 2);
-    std::printf("%-52s median %.1f ms (goal < 20 ms; at most 20 ms shows as up to 20)\n",
-                "  results in the popup after the last key", [&] {
-                    std::vector<double> s = words_results.ms;
-                    std::sort(s.begin(), s.end());
-                    return s[s.size() / 2];
-                }());
+    words_results.print("  results in the popup after the last key", 20);
 
     // Live with NDI; keys while the sender sends at 30 fps, 8 ms a send.
     const auto press = [&](Qt::Key key) {

@@ -61,6 +61,12 @@ void SearchWorker::search(const QString& query, std::optional<int> translation_i
     shared_->wake.notify_one();
 }
 
+void SearchWorker::set_search_function(SearchFn search)
+{
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->search = std::move(search);
+}
+
 void SearchWorker::cancel()
 {
     {
@@ -79,6 +85,7 @@ void SearchWorker::_run()
         QString query;
         std::optional<int> translation_id;
         int limit;
+        SearchFn search;
         {
             std::unique_lock<std::mutex> lock(s.mutex);
             s.wake.wait(lock, [&] { return s.quit || s.has_request; });
@@ -89,8 +96,9 @@ void SearchWorker::_run()
             query = s.query;
             translation_id = s.translation_id;
             limit = s.limit;
+            search = s.search;
         }
-        QList<SearchHit> hits = s.search(query, translation_id, limit);
+        QList<SearchHit> hits = search(query, translation_id, limit);
         // Back on the worker's thread; dropped with the worker if it is gone.
         QMetaObject::invokeMethod(
             this, [this, serial, query, hits] { _deliver(serial, query, hits); },

@@ -36,6 +36,9 @@ public:
     // Asks for a search and returns at once.
     void search(const QString& query, std::optional<int> translation_id = std::nullopt,
                 int limit = 40);
+    // Replaces the search run for the requests from now on (tests slow it
+    // down on purpose).
+    void set_search_function(SearchFn search);
     // Forgets the current query: nothing is delivered until the next search.
     void cancel();
     // True from a search request until its results are delivered or dropped.

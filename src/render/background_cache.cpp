@@ -57,7 +57,10 @@ void BackgroundCache::report(const Stamp& stamp, Problem problem, const QSize& p
     if (reported_ && *reported_ == stamp)
         return;
     reported_ = stamp;
-    notice_ = Notice{problem, stamp.path, pixels};
+    if (handler_)
+        handler_(Notice{problem, stamp.path, pixels});
+    else
+        notice_ = Notice{problem, stamp.path, pixels};
 }
 
 std::optional<BackgroundCache::Notice> BackgroundCache::take_notice()

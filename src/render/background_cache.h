@@ -16,6 +16,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace versalume {
@@ -44,6 +45,9 @@ public:
     // The problem met with a file, once; afterwards nothing until another
     // file or a new version of it has one.
     std::optional<Notice> take_notice();
+    // Hands each notice to `handler` as it happens instead of keeping it for
+    // take_notice (a renderer that meets it cannot say so itself).
+    void set_notice_handler(std::function<void(const Notice&)> handler) { handler_ = std::move(handler); }
 
     // Files decoded so far; for tests and benchmarks.
     int loads() const { return loads_; }
@@ -72,6 +76,7 @@ private:
     QList<Entry> entries_;                      // newest first
     std::optional<Stamp> reported_;             // the file version last reported
     std::optional<Notice> notice_;
+    std::function<void(const Notice&)> handler_;
     int loads_ = 0;
 };
 
