@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(ui::popup(w)->pos(), below + QPoint(0, 4));
         ui::search(w)->clear();
         type(w, QStringLiteral("zzzz"));    // one row: no results
-        QCOMPARE(ui::popup(w)->count(), 1);
+        QTRY_COMPARE(ui::popup(w)->count(), 1);
         QCOMPARE(ui::popup(w)->height(), std::max(60, h + 16));
     }
 
@@ -1260,21 +1260,21 @@ private slots:
     {
         ControlWindow* w = open();
         w->select(43, 3);
-        type(w, QStringLiteral("zzzz"));   // no results
-        QVERIFY(ui::popup(w)->isVisible());
+        type(w, QStringLiteral("zzzz"));   // no results, from the search thread
+        QTRY_VERIFY(ui::popup(w)->isVisible());
         double_tap(number_button(ui::verse_grid(w), 4));
         QVERIFY(!ui::popup(w)->isVisible());
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:4"));
         key(w, Qt::Key_Down);
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:5"));
         type(w, QStringLiteral("zzzz"));
-        QVERIFY(ui::popup(w)->isVisible());
+        QTRY_VERIFY(ui::popup(w)->isVisible());   // the word search answers from its thread
         tap(number_button(ui::verse_grid(w), 9));   // a tap only selects
         QVERIFY(!ui::popup(w)->isVisible());
         key(w, Qt::Key_Return);
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:9"));
         type(w, QStringLiteral("zzzz"));
-        QVERIFY(ui::popup(w)->isVisible());
+        QTRY_VERIFY(ui::popup(w)->isVisible());   // the word search answers from its thread
         key(w, Qt::Key_Escape);   // on air: the first Escape releases
         QVERIFY(!w->is_live());
     }
