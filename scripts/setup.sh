@@ -5,7 +5,8 @@ set -euo pipefail
 
 PACKAGES=(cmake g++ make pkg-config ccache qt6-base-dev libsqlite3-dev
           libsword-dev libsword-utils sword-text-kjv sword-text-web
-          fonts-dejavu-core xvfb x11-xserver-utils xauth imagemagick xdotool xz-utils unzip zip)
+          fonts-dejavu-core xvfb x11-xserver-utils xauth imagemagick xdotool xz-utils unzip zip
+          libxtst-dev libxdamage-dev)
 
 ensure_packages() {
   local missing=()

@@ -20,13 +20,6 @@ namespace {
 constexpr int RO = DEFAULT_FIXTURE_RO;
 constexpr int EN = DEFAULT_FIXTURE_EN;
 
-QList<VerseRef> refs_of(const QList<SearchHit>& hits)
-{
-    QList<VerseRef> out;
-    for (const SearchHit& hit : hits)
-        out.append(hit.first);
-    return out;
-}
 
 } // namespace
 
@@ -46,6 +39,10 @@ private slots:
     void chapters_verses_and_passages();
     void cache_evicts_by_insertion_order();
     void search_text();
+    void both_layouts_data();
+    void both_layouts();
+    void stored_counts_and_newer_files();
+    void phrase_ranks_first();
     void two_threads();
     void missing_and_broken_databases();
     void awkward_folder_names();
@@ -278,6 +275,96 @@ void TestLibrary::search_text()
     QCOMPARE(lib_->search_text("OR").size(), 0);          // FTS5 syntax error: nothing found
     QCOMPARE(lib_->search_text("AND NOT").size(), 0);
     QCOMPARE(lib_->search_text("zzzzqq").size(), 0);
+}
+
+// A file from before the stamp and one the importer writes today answer
+// alike: same counts, same hits, same ranking.
+void TestLibrary::both_layouts_data()
+{
+    QTest::addColumn<bool>("stamped");
+    QTest::newRow("unstamped file") << false;
+    QTest::newRow("current file") << true;
+}
+void TestLibrary::both_layouts()
+{
+    QFETCH(bool, stamped);
+    const QString path = dir_.filePath(stamped ? "current.sqlite" : "unstamped.sqlite");
+    QVERIFY(write_default_fixture_db(path));
+    if (stamped)
+        QVERIFY(stamp_fixture_db(path));
+    const Library lib(path);
+    QCOMPARE(lib.stats(), lib_->stats());
+    for (int book : {1, 19, 43, 65, 66, 2}) {
+        QCOMPARE(lib.chapter_count(book), lib_->chapter_count(book));
+        for (int chapter = 1; chapter <= lib.chapter_count(book); ++chapter) {
+            QCOMPARE(lib.verse_count(book, chapter), lib_->verse_count(book, chapter));
+            QCOMPARE(lib.verse_count_in(RO, book, chapter), lib_->verse_count_in(RO, book, chapter));
+        }
+    }
+    QCOMPARE(lib.verse_count_in(RO, 43, 3), 21);
+    QCOMPARE(lib.verse_count_in(RO, 1, 2), 0);
+    QCOMPARE(lib.verse_count(1, 2), 3);
+    for (const char* query : {"fiindca dumnezeu", "beginn", "the lord is my", "fill", "la inceput"}) {
+        QCOMPARE(refs_of(lib.search_text(query, std::nullopt, 8)),
+                 refs_of(lib_->search_text(query, std::nullopt, 8)));
+    }
+    QCOMPARE(refs_of(lib.search_text("the lord is my", EN)), QList<VerseRef>({VerseRef{19, 23, 1}}));
+}
+
+// A stamped file's stored counts are what the library uses (it never counts
+// the verses itself); a file from a newer importer is refused with a reason.
+void TestLibrary::stored_counts_and_newer_files()
+{
+    const QString path = dir_.filePath("stamped.sqlite");
+    QVERIFY(write_default_fixture_db(path));
+    QVERIFY(stamp_fixture_db(path));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "UPDATE verse_counts SET verses = 7 WHERE book_id = 19", nullptr, nullptr,
+                          nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    {
+        const Library lib(path);
+        QCOMPARE(lib.verse_count(19, 23), 7);
+        QCOMPARE(lib.verse_count_in(EN, 19, 23), 7);
+    }
+
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray newer = "PRAGMA user_version = " + QByteArray::number(schema::SCHEMA_VERSION + 1);
+    QCOMPARE(sqlite3_exec(db, newer.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    try {
+        Library lib(path);
+        QFAIL("a file from a newer importer must not open");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.reason().contains("newer importer"), qPrintable(e.reason()));
+    }
+}
+
+// Typed words at the start of a verse, then as a phrase anywhere, then in
+// any order, whatever bm25 alone would prefer (the last verse is the
+// shortest and would come first).
+void TestLibrary::phrase_ranks_first()
+{
+    const QString path = dir_.filePath("phrases.sqlite");
+    QVERIFY(write_fixture_db(path, {{1, "en_p", "en", "P", ""}},
+                             {{1, 43, 1, 2, "The same was in the beginning with God."},
+                              {1, 1, 1, 1, "In the beginning God created the heaven and the earth."},
+                              {1, 1, 1, 2, "the beginning in"},
+                              {1, 62, 3, 11, "that we should love one another."},
+                              {1, 62, 3, 12, "another one love"}}));
+    for (bool stamped : {false, true}) {
+        if (stamped)
+            QVERIFY(stamp_fixture_db(path));
+        const Library lib(path);
+        QCOMPARE(refs_of(lib.search_text("in the beginning")),
+                 QList<VerseRef>({{1, 1, 1}, {43, 1, 2}, {1, 1, 2}}));
+        QCOMPARE(refs_of(lib.search_text("in the begin")),
+                 QList<VerseRef>({{1, 1, 1}, {43, 1, 2}, {1, 1, 2}}));
+        QCOMPARE(refs_of(lib.search_text("love one another")), QList<VerseRef>({{62, 3, 11}, {62, 3, 12}}));
+        // An operator word stays an operator in the main query and finds nothing.
+        QCOMPARE(lib.search_text("love OR").size(), 0);
+    }
 }
 
 void TestLibrary::two_threads()

@@ -35,6 +35,11 @@ public:
     // The next slide is painted and handed over afresh, even the same one
     // (a restarted sender holds no frame).
     void invalidate() { renderer_.invalidate(); }
+    // Shares a background picture cache with the screen outputs.
+    void set_backgrounds(std::shared_ptr<BackgroundCache> backgrounds)
+    {
+        renderer_.set_backgrounds(std::move(backgrounds));
+    }
 
     // Going on air from nothing starts the stream afresh.
     void begin_live() override;

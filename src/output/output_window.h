@@ -61,6 +61,11 @@ public:
     void show_slide(const Slide& slide);        // no-op for an equal slide
     QImage frame();                             // cached; renders once per change
     void invalidate();                          // paint again from scratch
+    // Shares a background picture cache with the other outputs.
+    void set_backgrounds(std::shared_ptr<BackgroundCache> backgrounds)
+    {
+        renderer_.set_backgrounds(std::move(backgrounds));
+    }
 
     // Live, but its screen went away: hidden, waiting for the screen named
     // here ("" = not known) to come back.

@@ -102,7 +102,8 @@ bool can_cache(const QString& text, const QFont& font)
 } // namespace
 
 SlideRenderer::SlideRenderer(std::shared_ptr<GlyphCache> glyphs)
-    : glyphs_(glyphs ? std::move(glyphs) : std::make_shared<GlyphCache>())
+    : glyphs_(glyphs ? std::move(glyphs) : std::make_shared<GlyphCache>()),
+      backgrounds_(std::make_shared<BackgroundCache>())
 {
 }
 
@@ -111,7 +112,6 @@ SlideRenderer::~SlideRenderer() = default;
 void SlideRenderer::invalidate()
 {
     frame_key_.reset();
-    bg_source_.reset();
 }
 
 QImage SlideRenderer::render(const Slide& slide, QSize size)
@@ -262,26 +262,17 @@ bool SlideRenderer::readable(const Slide& slide, QSize size, double min_pct)
 
 void SlideRenderer::paint_background(QPainter& painter, const QRect& r, const QString& path)
 {
-    if (path.isEmpty()) {
-        bg_image_ = QImage();
-        bg_source_.reset();
-        return;
-    }
-    const auto source = std::make_tuple(path, r.width(), r.height());
-    if (bg_source_ != source) {
-        QImage loaded(path);
-        bg_image_ = loaded.isNull()
-            ? QImage()
-            : loaded.scaled(r.width(), r.height(), Qt::KeepAspectRatioByExpanding,
-                            Qt::SmoothTransformation);
-        // Remembered even on failure, so a broken file is not read again
-        // until the next invalidation or size change.
-        bg_source_ = source;
-    }
-    if (!bg_image_.isNull()) {
-        painter.drawImage(floor_div2(r.width() - bg_image_.width()),
-                          floor_div2(r.height() - bg_image_.height()), bg_image_);
-    }
+    // Read and scaled once per file version and output size: a slide change
+    // finds it in the cache, and a replaced file is read again.
+    const QImage image = backgrounds_->image(path, r.size());
+    if (!image.isNull())
+        painter.drawImage(floor_div2(r.width() - image.width()), floor_div2(r.height() - image.height()), image);
+}
+
+void SlideRenderer::set_backgrounds(std::shared_ptr<BackgroundCache> backgrounds)
+{
+    backgrounds_ = backgrounds ? std::move(backgrounds) : std::make_shared<BackgroundCache>();
+    frame_key_.reset();
 }
 
 FitResult SlideRenderer::fit(const QRect& rect, const QString& text, const QString& family,

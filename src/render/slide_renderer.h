@@ -4,6 +4,7 @@
 // comes from the slide itself (texts, colours, fonts, sizes, background), so
 // the slide and the size are the whole key of the frame it keeps.
 
+#include "background_cache.h"
 #include "slide.h"
 
 #include <QFont>
@@ -42,8 +43,11 @@ public:
     QImage render(const Slide& slide, QSize size);
     // Whether the last render painted a new frame.
     bool painted() const { return painted_; }
-    // Forgets the kept frame and background image (a file changed on disk).
+    // Forgets the kept frame (a file changed on disk).
     void invalidate();
+    // Background pictures come from this cache, which renderers of several
+    // outputs share; without one the renderer keeps its own.
+    void set_backgrounds(std::shared_ptr<BackgroundCache> backgrounds);
 
     // The largest font of `family` (at most max_px) at which `text` wrapped
     // fits `rect`. Pure.
@@ -77,8 +81,7 @@ private:
     QImage frame_;
     std::optional<std::tuple<Slide::Key, int, int>> frame_key_;
     bool painted_ = false;
-    QImage bg_image_;                           // scaled background, or null
-    std::optional<std::tuple<QString, int, int>> bg_source_;
+    std::shared_ptr<BackgroundCache> backgrounds_;
 };
 
 } // namespace versalume

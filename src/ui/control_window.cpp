@@ -1,5 +1,6 @@
 #include "control_window.h"
 
+#include "background_cache.h"
 #include "glyph_cache.h"
 #include "i18n.h"
 #include "library.h"
@@ -8,6 +9,7 @@
 #include "output_window.h"
 #include "projection_session.h"
 #include "screen_policy.h"
+#include "search_worker.h"
 #include "settings_dialog.h"
 #include "slide_renderer.h"
 #include "theme.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -194,13 +197,24 @@ void balance_range_column(Library& lib, RangeGrid* chapters, RangeGrid* verses, 
 
 ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent)
     : QMainWindow(parent), lib(lib_), settings(settings_),
-      session_(new ProjectionSession(lib_, settings_, this)), glyphs_(std::make_shared<GlyphCache>())
+      session_(new ProjectionSession(lib_, settings_, this)), glyphs_(std::make_shared<GlyphCache>()),
+      backgrounds_(std::make_shared<BackgroundCache>())
 {
+    // A renderer meets a picture it cannot show while it paints; the strip
+    // says so once the paint is over.
+    backgrounds_->set_notice_handler([this](const BackgroundCache::Notice& notice) {
+        const QString note = _background_note(notice.path, notice.problem == BackgroundCache::Problem::TooLarge);
+        QMetaObject::invokeMethod(this, [this, note] { _update_strip(note); }, Qt::QueuedConnection);
+    });
+    words_ = new SearchWorker(lib, this);
+    connect(words_, &SearchWorker::found, this,
+            [this](const QString&, const QList<SearchHit>& hits) { _fill_text_results(hits); });
     lang_ui = settings.lang_ui();
     if (lang_ui.isEmpty())
         lang_ui = QStringLiteral("ro");
     ndi_ = new NdiSender(settings, this);
     ndi_sink_ = std::make_unique<NdiOutput>(*ndi_, glyphs_);
+    ndi_sink_->set_backgrounds(backgrounds_);
     connect(session_, &ProjectionSession::ready_changed, this, &ControlWindow::_on_ready_changed);
     connect(session_, &ProjectionSession::projected, this, &ControlWindow::_on_projected);
     connect(session_, &ProjectionSession::live_changed, this, &ControlWindow::_on_live_changed);
@@ -255,6 +269,17 @@ ControlWindow::~ControlWindow()
     // The output windows are top-level windows without a parent.
     qDeleteAll(outputs_);
     outputs_.clear();
+}
+
+QString ControlWindow::_background_note(const QString& path, bool too_large) const
+{
+    const QString name = QFileInfo(path).fileName();
+    if (lang_ui == QLatin1String("en")) {
+        return too_large ? QStringLiteral("The background picture %1 is too large to show").arg(name)
+                         : QStringLiteral("The background picture %1 cannot be read").arg(name);
+    }
+    return too_large ? QStringLiteral("Imaginea de fundal %1 este prea mare pentru afișare").arg(name)
+                     : QStringLiteral("Imaginea de fundal %1 nu poate fi citită").arg(name);
 }
 
 QString ControlWindow::_t(const QString& key) const
@@ -874,6 +899,7 @@ void ControlWindow::_on_search_edited(const QString& text)
         else
             select(parsed.candidates.first(), parsed.chapter, parsed.verse, true);
     } else if (parsed.candidates.size() > 1) {
+        words_->cancel();   // a word search still on its way must not replace the books
         _show_book_candidates(parsed.candidates, parsed.chapter, parsed.verse);
     } else if (query.toUcs4().size() >= 3 && has_letter(query)) {
         _show_text_results(query);
@@ -884,6 +910,13 @@ void ControlWindow::_on_search_edited(const QString& text)
 
 void ControlWindow::_on_search_return()
 {
+    // Enter right after typing words: their results are needed now, so the
+    // search still on its way is run here instead.
+    if (words_->busy()) {
+        words_->cancel();
+        const auto primary = lib.translation_by_code(settings.lang_primary());
+        _fill_text_results(lib.search_text(search->text().trimmed(), primary ? primary->id : 1, POPUP_HITS));
+    }
     if (!popup->isHidden() && popup->count() > 0) {
         QListWidgetItem* item = popup->currentItem();
         _on_popup_chosen(item ? item : popup->item(0));
@@ -923,8 +956,14 @@ void ControlWindow::_show_book_candidates(const QList<int>& candidates, std::opt
 
 void ControlWindow::_show_text_results(const QString& query)
 {
+    // The popup keeps what it shows until the results come; the keystroke
+    // only hands the words over.
     const auto primary = lib.translation_by_code(settings.lang_primary());
-    const QList<SearchHit> hits = lib.search_text(query, primary ? primary->id : 1, POPUP_HITS);
+    words_->search(query, primary ? primary->id : 1, POPUP_HITS);
+}
+
+void ControlWindow::_fill_text_results(const QList<SearchHit>& hits)
+{
     popup->clear();
     if (hits.isEmpty()) {
         auto* item = new QListWidgetItem(_t(QStringLiteral("no_results")), popup);
@@ -957,6 +996,7 @@ void ControlWindow::_place_popup()
 
 void ControlWindow::_hide_popup()
 {
+    words_->cancel();
     popup->hide();
 }
 
@@ -1127,6 +1167,7 @@ void ControlWindow::_rebuild_outputs()
     outputs_.clear();
     for (const ScreenConfig& config : std::as_const(configs)) {
         auto* w = new OutputWindow(nullptr, glyphs_);
+        w->set_backgrounds(backgrounds_);
         w->set_config(config);
         // Going on air with nothing on screen chooses the screens afresh.
         connect(w, &OutputWindow::going_live, this, [this] {

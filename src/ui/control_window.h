@@ -6,6 +6,7 @@
 // the projection session: it forwards what the operator does to the session
 // and redraws from the session's signals.
 
+#include "library.h"
 #include "settings.h"
 
 #include <QHash>
@@ -30,7 +31,9 @@ namespace versalume {
 
 class BookGrid;
 class FramePreview;
+class BackgroundCache;
 class GlyphCache;
+class SearchWorker;
 class HistoryStrip;
 class Library;
 class NdiOutput;
@@ -173,6 +176,7 @@ private:
     void _show_book_candidates(const QList<int>& candidates, std::optional<int> chapter,
                                std::optional<int> verse);
     void _show_text_results(const QString& query);
+    void _fill_text_results(const QList<SearchHit>& hits);
     void _place_popup();
     void _hide_popup();
     void _on_popup_chosen(QListWidgetItem* item);
@@ -234,6 +238,10 @@ private:
 
     ProjectionSession* session_ = nullptr;
     std::shared_ptr<GlyphCache> glyphs_;      // shared by every output
+    std::shared_ptr<BackgroundCache> backgrounds_;   // shared by every output
+    QString _background_note(const QString& path, bool too_large) const;
+    // The word search, off the typing thread: its results fill the popup.
+    SearchWorker* words_ = nullptr;           // owned
     std::unique_ptr<NdiOutput> ndi_sink_;
     std::unique_ptr<SlideRenderer> preview_renderer_;   // the ready preview's own
     QTimer* ready_preview_timer_ = nullptr;

@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "files.h"
+#include "db_schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,33 +26,6 @@
 namespace versalume::importer {
 
 namespace {
-
-// The verses' primary key serves the program's grouped count query and its
-// chapter reads; the index is contentless, since the program only needs its
-// rowids, MATCH and bm25, and the text is in "verses" anyway.
-constexpr const char* SCHEMA = R"(
-CREATE TABLE IF NOT EXISTS translations(
-    id INTEGER PRIMARY KEY,
-    code TEXT NOT NULL UNIQUE,
-    lang TEXT NOT NULL,
-    name TEXT NOT NULL,
-    license TEXT);
-CREATE TABLE IF NOT EXISTS verses(
-    translation_id INTEGER NOT NULL,
-    book_id INTEGER NOT NULL,
-    chapter INTEGER NOT NULL,
-    verse INTEGER NOT NULL,
-    text TEXT NOT NULL,
-    PRIMARY KEY (translation_id, book_id, chapter, verse)) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS fts_map(
-    id INTEGER PRIMARY KEY,
-    translation_id INTEGER NOT NULL,
-    book_id INTEGER NOT NULL,
-    chapter INTEGER NOT NULL,
-    verse INTEGER NOT NULL);
-CREATE VIRTUAL TABLE IF NOT EXISTS verses_fts USING fts5(
-    text, content='', tokenize='unicode61 remove_diacritics 2');
-)";
 
 // A prepared statement that finalizes itself. The first failing return code
 // (of preparing, binding or stepping) is kept, and a statement that has
@@ -272,7 +246,21 @@ void WorkingCopy::open()
             throw ImportError(QStringLiteral("%1: not a Bible database; give another --db").arg(target_));
         read_translations(db_, target_);   // the columns this tool writes must be there
     }
-    exec(SCHEMA);
+    int stamp = 0;
+    {
+        Statement version(db_, "PRAGMA user_version");
+        if (version.ok() && version.step() == SQLITE_ROW)
+            stamp = int(version.integer(0));
+    }
+    if (stamp > schema::SCHEMA_VERSION)
+        throw ImportError(QStringLiteral("%1: written by a newer importer (schema %2; this one writes %3)")
+                              .arg(target_).arg(stamp).arg(schema::SCHEMA_VERSION));
+    exec(schema::CREATE_TABLES);
+    // A file from before the prefix terms gets its index built again with
+    // them; its verses and ids stay as they are.
+    if (info.exists() && stamp < 1)
+        rebuild_index();
+    exec(schema::CREATE_INDEX);
 }
 
 void WorkingCopy::discard()
@@ -332,6 +320,24 @@ static QString index_text(const QString& text)
         start = i + 1;
     }
     return extra.isEmpty() ? text : text + extra;
+}
+
+void WorkingCopy::rebuild_index()
+{
+    exec("DROP TABLE IF EXISTS verses_fts");
+    exec(schema::CREATE_INDEX);
+    Statement rows(db_, "SELECT m.rowid, v.text FROM fts_map m JOIN verses v "
+                        "ON v.translation_id = m.translation_id AND v.book_id = m.book_id "
+                        "AND v.chapter = m.chapter AND v.verse = m.verse");
+    Statement index(db_, "INSERT INTO verses_fts(rowid, text) VALUES(?, ?)");
+    if (!rows.ok() || !index.ok())
+        fail("database error");
+    int rc;
+    while ((rc = rows.step()) == SQLITE_ROW)
+        if (!index.bind(1, rows.integer(0)).bind(2, index_text(rows.text(1))).run())
+            fail("database error");
+    if (rc != SQLITE_DONE)
+        fail("database error");
 }
 
 std::vector<TranslationInfo> WorkingCopy::translations() const
@@ -434,6 +440,8 @@ void WorkingCopy::commit()
             throw ImportError(QStringLiteral("%1: the index does not match the verses (%2 verses, %3 index rows)")
                                   .arg(target_).arg(check.integer(0)).arg(check.integer(1)));
     }
+    exec(schema::REFRESH_COUNTS);
+    exec(QByteArray("PRAGMA user_version = " + QByteArray::number(schema::SCHEMA_VERSION)).constData());
     exec("INSERT INTO verses_fts(verses_fts) VALUES('optimize'); VACUUM");
     if (sqlite3_close(db_) != SQLITE_OK)
         fail("cannot close");

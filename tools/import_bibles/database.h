@@ -65,6 +65,8 @@ private:
     void delete_verses(int translation_id);
     QString copy_prefix() const;
     void remove_stale_copies() const;
+    // Indexes every verse again, into an index of the current layout.
+    void rebuild_index();
 
     QString target_;
     QString temp_;
