@@ -9,6 +9,7 @@
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -116,6 +117,24 @@ private:
     std::function<void(QTcpSocket*)> accepted_;
 };
 
+// The HTTP server's debug output prints whole requests, headers and all, and
+// so the PIN: it stays off whatever the logging rules say.
+QLoggingCategory::CategoryFilter& earlier_filter()
+{
+    static QLoggingCategory::CategoryFilter filter = nullptr;
+    return filter;
+}
+
+void silence_request_dumps(QLoggingCategory* category)
+{
+    if (earlier_filter())
+        earlier_filter()(category);
+    if (qstrncmp(category->categoryName(), "qt.httpserver", 13) == 0) {
+        category->setEnabled(QtDebugMsg, false);
+        category->setEnabled(QtInfoMsg, false);
+    }
+}
+
 } // namespace
 
 // The HTTP server proper: every request comes to RemoteServer::handle.
@@ -126,6 +145,10 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
     {
+        // A WebSocket upgrade is taken only when this answers true and writes
+        // nothing; the path and the client count are checked once it is open.
+        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+            return true;
         QHttpServerResponder responder = makeResponder(request, socket);
         owner_->handle(request, responder);
         return true;
@@ -139,6 +162,11 @@ private:
 RemoteServer::RemoteServer(RemoteControl& control, QObject* parent)
     : QObject(parent), control_(control)
 {
+    static const bool installed = [] {
+        earlier_filter() = QLoggingCategory::installFilter(silence_request_dumps);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 RemoteServer::~RemoteServer()
@@ -174,7 +202,10 @@ void RemoteServer::stop()
         c.socket->deleteLater();
     }
     if (http_) {
-        // Sockets still open are children of the gate and go with it.
+        // The port is free on return; the open sockets, children of the
+        // gate, go with it once control is back in the event loop.
+        for (QTcpServer* listener : http_->servers())
+            listener->close();
         http_.release()->deleteLater();
     }
     connections_ = 0;
@@ -215,14 +246,19 @@ void RemoteServer::on_connection(QTcpSocket* socket)
 
     // Connected before the HTTP server's own slot, so it runs first.
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, gate, idle] {
+        if (!socket->isOpen())
+            return;
         const RequestGate::Verdict verdict = gate->feed(socket->peek(socket->bytesAvailable()));
         if (verdict == RequestGate::Verdict::More) {
             idle->start();
             return;
         }
         idle->stop();
-        if (verdict == RequestGate::Verdict::Upgraded)
+        if (verdict == RequestGate::Verdict::Upgraded) {
+            // A WebSocket now: its own limits apply, and this gate is done.
+            QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
             return;
+        }
         // Refused: the HTTP server stops reading this socket, what is
         // buffered is dropped, and the one-line reason closes it.
         QObject::disconnect(socket, &QTcpSocket::readyRead, http_.get(), nullptr);
