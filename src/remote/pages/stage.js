@@ -9,7 +9,8 @@
     const box = $("live");
     const first = $("live-text");
     const second = $("live-text2");
-    let lo = 12, hi = Math.max(24, Math.floor(box.clientHeight / 2));
+    // Capped, so a short verse is large but not a poster.
+    let lo = 12, hi = Math.max(24, Math.floor(Math.min(box.clientHeight / 5, box.clientWidth / 9)));
     const fits = (size) => {
       first.style.fontSize = size + "px";
       second.style.fontSize = Math.round(size * 0.72) + "px";
