@@ -2,7 +2,7 @@
 
 // A recording stand-in for the projection behind the remote's server.
 
-#include "remote/remote_server.h"
+#include "remote_server.h"
 
 #include <QStringList>
 

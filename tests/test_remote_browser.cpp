@@ -4,7 +4,7 @@
 // both pages at phone and 1920x1080 sizes are saved there.
 
 #include "cdp_client.h"
-#include "remote/remote_server.h"
+#include "remote_server.h"
 #include "remote_fake_control.h"
 
 #include <QtTest>

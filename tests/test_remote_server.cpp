@@ -3,7 +3,7 @@
 // the PIN and its lock-out, bad and oversized input, pushes to many clients
 // and a client that never reads.
 
-#include "remote/remote_server.h"
+#include "remote_server.h"
 #include "remote_client.h"
 #include "remote_fake_control.h"
 

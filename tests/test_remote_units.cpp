@@ -1,9 +1,9 @@
 // The remote's pure parts: the PIN guard, the request gate and the API's
 // JSON, without a server.
 
-#include "remote/pin_guard.h"
-#include "remote/remote_api.h"
-#include "remote/request_gate.h"
+#include "pin_guard.h"
+#include "remote_api.h"
+#include "request_gate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

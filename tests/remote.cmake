@@ -1,0 +1,5 @@
+# The network remote's tests: the pure parts, the server against Qt's HTTP
+# and WebSocket clients, and the pages in headless Chromium.
+foreach(name test_remote_units test_remote_server test_remote_browser)
+  target_link_libraries(${name} PRIVATE versalume_remote)
+endforeach()
