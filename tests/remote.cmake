@@ -1,5 +1,5 @@
 # The network remote's tests: the pure parts, the server against Qt's HTTP
 # and WebSocket clients, and the pages in headless Chromium.
-foreach(name test_remote_units test_remote_server test_remote_browser)
+foreach(name test_remote_units test_remote_server test_remote_browser test_remote_tab)
   target_link_libraries(${name} PRIVATE versalume_remote)
 endforeach()
