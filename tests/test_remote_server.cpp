@@ -224,6 +224,13 @@ private slots:
         QCOMPARE(ws.messages[5].value("live").toObject().value("label").toString(), QString("ioan 3 16"));
         QCOMPARE(ws.messages[6].value("type").toString(), QString("result"));
         QCOMPARE(control.calls, QStringList{"project ioan 3 16"});
+
+        // A new PIN: the connection must give it again.
+        server->set_pin("777777");
+        ws.socket.sendTextMessage(R"({"type": "release"})");
+        QVERIFY(ws.wait_messages(8));
+        QCOMPARE(ws.last().value("status").toInt(), 401);
+        QCOMPARE(control.calls.size(), 1);
     }
 
     void websocket_limits()

@@ -8,6 +8,10 @@
 
 namespace versalume {
 
+// Compares two byte strings in time that depends only on their lengths, so a
+// client cannot learn a PIN digit by digit from the answer's timing.
+bool constant_time_equal(const QByteArray& a, const QByteArray& b);
+
 class PinGuard {
 public:
     enum class Verdict { Accepted, Wrong, Locked };
@@ -27,6 +31,11 @@ public:
     // An invalid PIN (empty included) accepts nothing.
     void set_pin(const QString& pin);
     bool has_pin() const { return !pin_.isEmpty(); }
+    // Whether pin is the PIN now set (no count, no lock-out).
+    bool matches(const QString& pin) const
+    {
+        return has_pin() && constant_time_equal(pin.toUtf8(), pin_.toUtf8());
+    }
 
     // Checks offered against the PIN for the client at address. While the
     // address is locked out nothing is compared, the right PIN included.
@@ -49,8 +58,5 @@ private:
     QHash<QString, Tries> tries_;
 };
 
-// Compares two byte strings in time that depends only on their lengths, so a
-// client cannot learn a PIN digit by digit from the answer's timing.
-bool constant_time_equal(const QByteArray& a, const QByteArray& b);
 
 } // namespace versalume

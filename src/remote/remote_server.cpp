@@ -94,6 +94,7 @@ public:
         : owner_(owner), accepted_(std::move(accepted))
     {
     }
+    void detach() { owner_ = nullptr; }
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -103,7 +104,7 @@ protected:
             delete socket;
             return;
         }
-        if (owner_->connection_count() >= RemoteServer::MAX_CONNECTIONS) {
+        if (!owner_ || owner_->connection_count() >= RemoteServer::MAX_CONNECTIONS) {
             socket->abort();
             socket->deleteLater();
             return;
@@ -141,10 +142,21 @@ void silence_request_dumps(QLoggingCategory* category)
 class RemoteServer::Front : public QAbstractHttpServer {
 public:
     explicit Front(RemoteServer* owner) : owner_(owner) {}
+    // Stopped: what is still in flight until deletion is left unanswered.
+    void detach()
+    {
+        owner_ = nullptr;
+        for (QTcpServer* listener : servers()) {
+            listener->close();
+            static_cast<Gate*>(listener)->detach();
+        }
+    }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
     {
+        if (!owner_)
+            return true;
         // A WebSocket upgrade is taken only when this answers true and writes
         // nothing; the path and the client count are checked once it is open.
         if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
@@ -203,12 +215,12 @@ void RemoteServer::stop()
     }
     if (http_) {
         // The port is free on return; the open sockets, children of the
-        // gate, go with it once control is back in the event loop.
-        for (QTcpServer* listener : http_->servers())
-            listener->close();
+        // gate, go with it once control is back in the event loop (stop may
+        // be called from one of their signals).
+        http_->detach();
+        disconnect(http_.get(), nullptr, this, nullptr);
         http_.release()->deleteLater();
     }
-    connections_ = 0;
     last_pushed_.clear();
 }
 
@@ -224,7 +236,12 @@ quint16 RemoteServer::port() const
 
 void RemoteServer::set_pin(const QString& pin)
 {
+    if (guard_.matches(pin))
+        return;
     guard_.set_pin(pin);
+    // A new PIN: connections that gave the old one must give the new one.
+    for (Client& c : clients_)
+        c.authorised = false;
 }
 
 void RemoteServer::set_language(const QString& lang)

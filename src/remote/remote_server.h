@@ -105,7 +105,7 @@ private:
     PinGuard guard_;
     QString lang_ = QStringLiteral("ro");
     QString error_;
-    std::unique_ptr<QAbstractHttpServer> http_;
+    std::unique_ptr<Front> http_;
     struct Client {
         QWebSocket* socket;
         bool authorised = false;
