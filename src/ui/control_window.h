@@ -36,6 +36,7 @@ class NdiSender;
 class OutputWindow;
 class ProjectionSession;
 class RangeGrid;
+class RemoteLink;
 class SegmentedControl;
 class SelectorBlock;
 class TranslationBar;
@@ -215,6 +216,7 @@ private:
     bool _reclaim_awaiting(QList<QScreen*>& taken, QScreen* added);
 
     ProjectionSession* session_ = nullptr;
+    RemoteLink* remote_ = nullptr;            // the network remote, once started
     std::shared_ptr<GlyphCache> glyphs_;      // shared by every output
     std::unique_ptr<NdiOutput> ndi_sink_;
     bool started_ = false;
