@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
@@ -29,6 +30,14 @@ struct HttpAnswer {
     QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     QHash<QByteArray, QByteArray> headers;
 };
+
+// A port free on 127.0.0.1 just now.
+inline quint16 free_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
 
 inline QUrl url(quint16 port, const QString& path)
 {

@@ -73,14 +73,6 @@ public:
     quint16 port() const { return port_; }
     QString folder() const { return folder_.path(); }
 
-    // A port free on 127.0.0.1 just now.
-    static quint16 free_port()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }
-
 private:
     QTemporaryDir folder_;
     QProcess process_;

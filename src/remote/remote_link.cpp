@@ -21,7 +21,7 @@ RemoteLink::RemoteLink(ProjectionSession& session, QObject* parent)
     connect(&session_, &ProjectionSession::projected, &server_, &RemoteServer::state_changed);
 }
 
-void RemoteLink::apply_settings()
+void RemoteLink::apply_settings(const QHostAddress& address)
 {
     Settings& settings = session_.settings();
     server_.set_language(session_.ui_lang());
@@ -44,7 +44,7 @@ void RemoteLink::apply_settings()
         return;
     problem_.clear();
     running_port_ = 0;
-    if (server_.start(wanted))
+    if (server_.start(wanted, address))
         running_port_ = wanted;
     else
         problem_ = QStringLiteral("port %1: %2").arg(wanted).arg(server_.error());

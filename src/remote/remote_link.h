@@ -22,7 +22,8 @@ public:
     // Starts, restarts or stops the server as the settings say. A remote that
     // is on without a valid PIN (first use, a hand-edited file) gets a new
     // random one, stored.
-    void apply_settings();
+    // The address is all of the machine's unless a test names one.
+    void apply_settings(const QHostAddress& address = QHostAddress::Any);
     RemoteServer& server() { return server_; }
     // Empty, or why the server is not running although it should.
     QString problem() const { return problem_; }

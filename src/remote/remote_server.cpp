@@ -149,6 +149,9 @@ public:
         for (QTcpServer* listener : servers()) {
             listener->close();
             static_cast<Gate*>(listener)->detach();
+            // Kept-alive connections close now, not when the loop next runs.
+            for (QTcpSocket* socket : listener->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly))
+                socket->abort();
         }
     }
 
