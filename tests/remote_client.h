@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <vector>
 #include <memory>
 
 namespace versalume::remote_test {
@@ -147,5 +148,22 @@ public:
     std::function<void()> on_message;
     bool settled = false;
 };
+
+// count clients on /ws, each with the state it is sent on connecting; empty
+// when any of them fails.
+inline std::vector<std::unique_ptr<WsClient>> open_clients(quint16 port, int count)
+{
+    std::vector<std::unique_ptr<WsClient>> clients;
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(std::make_unique<WsClient>());
+        if (!clients.back()->open(port))
+            return {};
+    }
+    for (auto& c : clients) {
+        if (!c->wait_messages(1))
+            return {};
+    }
+    return clients;
+}
 
 } // namespace versalume::remote_test

@@ -255,11 +255,8 @@ private slots:
         QVERIFY(elsewhere.messages.isEmpty());
 
         // At most 64 clients.
-        std::vector<std::unique_ptr<WsClient>> clients;
-        for (int i = 0; i < RemoteServer::MAX_WS_CLIENTS; ++i) {
-            clients.push_back(std::make_unique<WsClient>());
-            QVERIFY(clients.back()->open(port));
-        }
+        const auto clients = open_clients(port, RemoteServer::MAX_WS_CLIENTS);
+        QCOMPARE(int(clients.size()), RemoteServer::MAX_WS_CLIENTS);
         QVERIFY(wait_for([&] { return server->client_count() == RemoteServer::MAX_WS_CLIENTS; }));
         WsClient extra;
         extra.open(port);
@@ -270,13 +267,8 @@ private slots:
 
     void fifty_clients_hear_every_projection()
     {
-        std::vector<std::unique_ptr<WsClient>> clients;
-        for (int i = 0; i < 50; ++i) {
-            clients.push_back(std::make_unique<WsClient>());
-            QVERIFY(clients.back()->open(port));
-        }
-        for (auto& c : clients)
-            QVERIFY(c->wait_messages(1));
+        const auto clients = open_clients(port, 50);
+        QCOMPARE(int(clients.size()), 50);
         const QStringList refs = {"ioan 3 16", "ps 23 1", "gen 1 1"};
         for (int round = 0; round < refs.size(); ++round) {
             QCOMPARE(post("/api/project", QString(R"({"ref": "%1"})").arg(refs[round]).toUtf8()).status, 200);

@@ -164,13 +164,8 @@ private slots:
 
     void fifty_clients_hear_every_projection()
     {
-        std::vector<std::unique_ptr<WsClient>> clients;
-        for (int i = 0; i < 50; ++i) {
-            clients.push_back(std::make_unique<WsClient>());
-            QVERIFY(clients.back()->open(port));
-        }
-        for (auto& c : clients)
-            QVERIFY(c->wait_messages(1));
+        const auto clients = open_clients(port, 50);
+        QCOMPARE(int(clients.size()), 50);
         // As the operator projects: through the session, not the API.
         const QList<RefTriple> refs = {{43, 3, 16}, {19, 23, 1}, {1, 1, 1}, {66, 22, 21}};
         for (int round = 0; round < refs.size(); ++round) {
