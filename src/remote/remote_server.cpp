@@ -72,6 +72,7 @@ void respond(QHttpServerResponder& responder, Status status, const QByteArray& t
     for (const auto& [name, value] : extra)
         responder.writeHeader(name, value);
     responder.writeBody(body);
+    responder.socket()->flush();
 }
 
 void respond_json(QHttpServerResponder& responder, Status status, const QByteArray& body,
@@ -109,6 +110,9 @@ protected:
             socket->deleteLater();
             return;
         }
+        // Answers and pushes are small writes: sent at once, not held back
+        // waiting for the peer's acknowledgement (up to 40 ms).
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         accepted_(socket);
         addPendingConnection(socket);
     }
@@ -492,6 +496,8 @@ void RemoteServer::send_text(QWebSocket* socket, const QString& message)
         return;
     }
     socket->sendTextMessage(message);
+    // Out now, before the screens' repaint takes this turn of the loop.
+    socket->flush();
 }
 
 void RemoteServer::drop(QWebSocket* socket)

@@ -68,6 +68,8 @@ public:
 
     // What is ready and live, and the operations on it.
     ProjectionSession& session() const { return *session_; }
+    // The network remote, once started (for tests and measurements).
+    RemoteLink* remote() const { return remote_; }
 
     // The operator's intents, forwarded to the session.
     void select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
