@@ -147,7 +147,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     PaintClock clock;
-    for (OutputWindow* o : w.outputs)
+    for (OutputWindow* o : w.outputs())
         o->installEventFilter(&clock);
 
     // The 50 listeners on their own thread.
@@ -190,7 +190,7 @@ int main(int argc, char** argv)
                 answered = Clock::now();
         });
         const bool done = wait_for([&] {
-            return answered != Clock::time_point{} && clock.painted.size() == w.outputs.size()
+            return answered != Clock::time_point{} && clock.painted.size() == w.outputs().size()
                    && listeners.received >= heard + 50;
         }, 10000);
         QObject::disconnect(reading);
@@ -210,7 +210,7 @@ int main(int argc, char** argv)
         to_pushed.add(pushed - sent);
     }
     std::printf("outputs: %d screen windows of 1920x1080; WebSocket clients: 50 (own thread)\n",
-                int(w.outputs.size()));
+                int(w.outputs().size()));
     to_frames.print("POST /api/project -> both screens' new frame", 16.7);
     to_pushed.print("POST /api/project -> state written to 50 sockets", 16.7);
     to_ws.print("POST /api/project -> state at the last of 50 clients", 16.7);
