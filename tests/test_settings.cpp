@@ -164,7 +164,7 @@ void TestSettings::every_key_has_its_type()
 {
     QTemporaryDir dir;
     const Settings store(dir.filePath(QStringLiteral("absent.ini")));
-    QCOMPARE(SETTING_KEY_COUNT, 49);
+    QCOMPARE(SETTING_KEY_COUNT, 52);
     for (int i = 0; i < SETTING_KEY_COUNT; ++i) {
         const SettingDef& def = SETTING_KEYS[i];
         const QVariant value = store.get(QString::fromLatin1(def.key));

@@ -5,6 +5,8 @@
 #include "fixture_db.h"
 #include "library.h"
 #include "ndi_out.h"
+#include "pin_guard.h"
+#include "remote_tab.h"
 #include "settings.h"
 #include "settings_dialog.h"
 
@@ -160,6 +162,7 @@ const QStringList SAVED_KEYS{
     "secondary/max_pct", "ndi/enabled", "ndi/name", "ndi/fps", "ndi/width", "ndi/height",
     "ndi/mode", "ndi/top", "ndi/background", "ndi/bg_color", "ndi/text_mode",
     "ndi/primary_color", "ndi/secondary_color", "ndi/plain_blocks",
+    "remote/enabled", "remote/port", "remote/pin",
 };
 
 } // namespace
@@ -228,7 +231,7 @@ void TestSettingsDialog::shows_stored_values_with_the_selection_rule()
     for (int i = 0; i < tabs->count(); ++i)
         titles << tabs->tabText(i);
     QCOMPARE(titles, QStringList({"Aspect / Theme", "Limbi / Languages", "Ecrane / Screens",
-                                  "Text / Typography", "NDI"}));
+                                  "Text / Typography", "NDI", "Telecomandă / Remote"}));
 
     QCOMPARE(d->theme_cb->currentText(), QString("Întunecat"));
     QCOMPARE(d->ui_lang->currentText(), QString("English"));
@@ -345,6 +348,12 @@ void TestSettingsDialog::operator_edits_reach_the_file_on_ok()
     d->ndi_c2->set_color("#222222");
     click(d->ndi_plain);
 
+    // The remote: turned on (a PIN is made), another port, the PIN changed.
+    click(d->remote_tab->enabled);
+    QVERIFY(PinGuard::is_valid_pin(d->remote_tab->pin->text()));
+    set_spin(d->remote_tab->port, "5000");
+    replace_text(d->remote_tab->pin, "135790");
+
     QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
                       Qt::LeftButton);
     QCOMPARE(d->result(), int(QDialog::Accepted));
@@ -396,6 +405,9 @@ void TestSettingsDialog::operator_edits_reach_the_file_on_ok()
         {"ndi/primary_color", "#111111"},
         {"ndi/secondary_color", "#222222"},
         {"ndi/plain_blocks", "true"},
+        {"remote/enabled", "true"},
+        {"remote/port", "5000"},
+        {"remote/pin", "135790"},
     };
     QCOMPARE(QStringList(expected.keys()).size(), SAVED_KEYS.size());
     for (const QString& key : SAVED_KEYS)
@@ -423,7 +435,7 @@ void TestSettingsDialog::ok_without_changes_writes_every_key()
     d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
 
     const auto ini = read_ini(ini_path);
-    QCOMPARE(SAVED_KEYS.size(), 44);
+    QCOMPARE(SAVED_KEYS.size(), 47);
     for (const QString& key : SAVED_KEYS)
         QVERIFY2(ini.contains(key), qPrintable(key));
     QCOMPARE(ini.value("ndi/name"), QString("Versalume"));

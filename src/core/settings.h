@@ -78,7 +78,10 @@ inline constexpr const char* DEFAULT_SCREENS_JSON =
     X(ui_touch_scale, "ui/touch_scale", Number, "1.0") \
     X(ui_history_size, "ui/history_size", Integer, "24") \
     X(ui_geometry, "ui/geometry", Text, "") \
-    X(ui_maximised, "ui/maximised", Boolean, "true")
+    X(ui_maximised, "ui/maximised", Boolean, "true") \
+    X(remote_enabled, "remote/enabled", Boolean, "false") \
+    X(remote_port, "remote/port", Integer, "4316") \
+    X(remote_pin, "remote/pin", Text, "")
 
 // The complete key table, in the order of the settings file's sections.
 extern const SettingDef SETTING_KEYS[];

@@ -8,6 +8,7 @@
 #include "ndi_output.h"
 #include "output_window.h"
 #include "projection_session.h"
+#include "remote_link.h"
 #include "screen_policy.h"
 #include "search_worker.h"
 #include "settings_dialog.h"
@@ -249,6 +250,8 @@ void ControlWindow::start()
     if (started_)
         return;
     started_ = true;
+    remote_ = new RemoteLink(*session_, this);
+    remote_->apply_settings();
     // Runs once the window is shown and has a native window, so the
     // automatic outputs_ can avoid the control window's own screen.
     QTimer::singleShot(0, this, &ControlWindow::_start_output);
@@ -1448,6 +1451,8 @@ void ControlWindow::apply_settings()
     // The sender must be running before the live slide is pushed again: a
     // frame handed to a stopped sender is dropped.
     _start_output();
+    if (remote_)
+        remote_->apply_settings();
     QString note;
     if (session_->live() && _on_air() && !session_->refresh_live())
         note = session_->read_error_note();

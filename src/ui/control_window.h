@@ -41,6 +41,7 @@ class NdiSender;
 class OutputWindow;
 class ProjectionSession;
 class RangeGrid;
+class RemoteLink;
 class SegmentedControl;
 class SelectorBlock;
 class SlideRenderer;
@@ -73,6 +74,8 @@ public:
 
     // What is ready and live, and the operations on it.
     ProjectionSession& session() const { return *session_; }
+    // The network remote, once started (for tests and measurements).
+    RemoteLink* remote() const { return remote_; }
 
     // The operator's intents, forwarded to the session.
     void select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
@@ -237,6 +240,7 @@ private:
     bool _reclaim_awaiting(QList<QScreen*>& taken, QScreen* added);
 
     ProjectionSession* session_ = nullptr;
+    RemoteLink* remote_ = nullptr;            // the network remote, once started
     std::shared_ptr<GlyphCache> glyphs_;      // shared by every output
     std::shared_ptr<BackgroundCache> backgrounds_;   // shared by every output
     QString _background_note(const QString& path, bool too_large) const;

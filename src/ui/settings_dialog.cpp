@@ -2,6 +2,7 @@
 
 #include "library.h"
 #include "ndi_out.h"
+#include "remote_tab.h"
 #include "settings.h"
 #include "theme.h"
 
@@ -256,6 +257,8 @@ SettingsDialog::SettingsDialog(Library& library, Settings& settings, QWidget* pa
     tabs->addTab(_tab_screens(), "Ecrane / Screens");
     tabs->addTab(_tab_type(), "Text / Typography");
     tabs->addTab(_tab_ndi(), "NDI");
+    remote_tab = new RemoteTab({s.remote_enabled(), s.remote_port(), s.remote_pin()});
+    tabs->addTab(remote_tab, "Telecomandă / Remote");
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::_save);
@@ -623,6 +626,10 @@ void SettingsDialog::_save()
 {
     s.set("ui/theme", data_of(theme_cb));
     s.set("lang/ui", data_of(ui_lang));
+    const RemoteTab::Values remote = remote_tab->values();
+    s.set_remote_enabled(remote.enabled);
+    s.set_remote_port(remote.port);
+    s.set_remote_pin(remote.pin);
     s.set("ui/layout", data_of(layout_cb));
     s.set("ui/touch_scale", touch_scale->value());
     s.set("ui/auto_project", auto_project->isChecked());

@@ -19,6 +19,7 @@ class QLabel;
 namespace versalume {
 
 class Library;
+class RemoteTab;
 class Settings;
 struct ScreenConfig;
 
@@ -131,6 +132,8 @@ public:
     ColorButton* ndi_c2 = nullptr;
     QCheckBox* ndi_plain = nullptr;
     QLabel* ndi_status = nullptr;
+
+    RemoteTab* remote_tab = nullptr;
 
     void _add_screen_row(const ScreenConfig& config);
     void _remove_screen_row(ScreenRow* row);
