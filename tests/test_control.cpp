@@ -331,6 +331,34 @@ private slots:
         QVERIFY(!ui::note_label(w)->text().contains(QStringLiteral("cross.png")));
     }
 
+    // Words of the second language find their verse while the primary is
+    // Romanian; the chosen verse projects in the usual translations.
+    void word_search_in_every_translation()
+    {
+        ControlWindow* w = open();
+        type(w, QStringLiteral("my shepherd"));
+        QTRY_VERIFY(ui::popup(w)->isVisible());
+        QTRY_COMPARE(popup_texts(w), QStringList{QString::fromUtf8("Psalmii 23:1  —  The LORD is my shepherd; I shall not want.")});
+        key(w, Qt::Key_Return);   // chooses the hit: ready, not live
+        QCOMPARE(w->session().book(), std::optional<int>(19));
+        QCOMPARE(w->session().verse(), std::optional<int>(1));
+        QVERIFY(!w->is_live());
+        key(w, Qt::Key_Return);
+        QVERIFY(w->is_live());
+        QCOMPARE(w->output()->slide().primary(), QString::fromUtf8("Domnul este Păstorul meu: nu voi duce lipsă de nimic."));
+        QCOMPARE(w->output()->slide().secondary(), QStringLiteral("The LORD is my shepherd; I shall not want."));
+        QCOMPARE(slide_ref(w), QStringLiteral("Psalmii 23:1"));
+
+        // A verse found in both languages is listed once, in the primary's words.
+        ui::search(w)->clear();
+        type(w, QStringLiteral("1:1:2 filler"));
+        QTRY_VERIFY(ui::popup(w)->isVisible() && popup_texts(w).size() > 1);
+        const QStringList texts = popup_texts(w);
+        QCOMPARE(texts.front(), QStringLiteral("Geneza 1:2  —  ro 1:1:2 filler"));
+        QCOMPARE(texts.filter(QStringLiteral("Geneza 1:2 ")).size(), 1);
+        QVERIFY(texts.contains(QStringLiteral("Geneza 2:1  —  en 1:2:1 filler")));   // only in English
+    }
+
     void popup_height_follows_rows()
     {
         ControlWindow* w = open();

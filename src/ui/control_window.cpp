@@ -128,7 +128,16 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
         const QString note = _background_note(notice.path, notice.problem == BackgroundCache::Problem::TooLarge);
         QMetaObject::invokeMethod(this, [this, note] { _update_strip(note); }, Qt::QueuedConnection);
     });
-    words_ = new SearchWorker(lib, this);
+    // Words are looked up in every translation, so those of any imported
+    // language find their verse; the translation given is the preferred one.
+    words_ = new SearchWorker(
+        [&lib = lib](const QString& query, std::optional<int> preferred, int limit) {
+            QList<SearchHit> hits;
+            for (VerseHit& hit : lib.search_verses(query, limit, preferred))
+                hits.append({hit.ref, std::move(hit.text)});
+            return hits;
+        },
+        this);
     connect(words_, &SearchWorker::found, this,
             [this](const QString&, const QList<SearchHit>& hits) { _fill_text_results(hits); });
     lang_ui = settings.lang_ui();
@@ -786,9 +795,10 @@ void ControlWindow::_show_book_candidates(const QList<int>& candidates, std::opt
 void ControlWindow::_show_text_results(const QString& query)
 {
     // The popup keeps what it shows until the results come; the keystroke
-    // only hands the words over.
+    // only hands the words over. The primary's id names the translation
+    // whose wording a verse found in several is shown in.
     const auto primary = lib.translation_by_code(settings.lang_primary());
-    words_->search(query, primary ? primary->id : 1, POPUP_HITS);
+    words_->search(query, primary ? std::optional<int>(primary->id) : std::nullopt, POPUP_HITS);
 }
 
 void ControlWindow::_fill_text_results(const QList<SearchHit>& hits)
