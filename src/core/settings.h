@@ -112,15 +112,23 @@ struct ScreenConfig {
     bool operator!=(const ScreenConfig& o) const { return !(*this == o); }
 };
 
-// A reference as (book id, chapter, verse): history entries, the live reference.
+// A reference as (book id, chapter, verse), or a passage up to verse_end:
+// history entries, the live reference.
 struct RefTriple {
     int book = 0;
     int chapter = 0;
     int verse = 0;
+    int verse_end = 0;        // last verse of a passage; 0 (or not past verse) = one verse
+
+    // A passage of more than one verse.
+    bool is_range() const { return verse_end > verse; }
+    // The last verse: verse_end for a passage, else verse.
+    int last() const { return is_range() ? verse_end : verse; }
 
     bool operator==(const RefTriple& o) const
     {
-        return book == o.book && chapter == o.chapter && verse == o.verse;
+        return book == o.book && chapter == o.chapter && verse == o.verse
+            && (is_range() ? o.is_range() && verse_end == o.verse_end : !o.is_range());
     }
     bool operator!=(const RefTriple& o) const { return !(*this == o); }
 };
