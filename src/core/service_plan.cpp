@@ -284,19 +284,26 @@ QString decode_plan(const QByteArray& bytes)
 
 } // namespace
 
-bool ServicePlan::load(const QString& path, QList<PlanLineError>* errors)
+bool ServicePlan::read_text_file(const QString& path, QString& text, QString& error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error_ = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    text = decode_plan(bytes).remove(QLatin1Char('\r'));
+    return true;
+}
+
+bool ServicePlan::load(const QString& path, QList<PlanLineError>* errors)
+{
+    QString text;
+    if (!read_text_file(path, text, error_))
         return false;
-    }
-    PlanText read = read_plan_text(lib_, decode_plan(bytes).remove(QLatin1Char('\r')));
+    PlanText read = read_plan_text(lib_, text);
     error_.clear();
     if (errors)
         *errors = read.errors;

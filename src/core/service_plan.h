@@ -79,6 +79,8 @@ public:
     // The library is shared, not owned, and must outlive the plan.
     explicit ServicePlan(const Library& library, QObject* parent = nullptr);
 
+    const Library& library() const { return lib_; }
+
     // ---- the items ----
     const QList<PlanItem>& items() const { return items_; }
     int count() const { return static_cast<int>(items_.size()); }
@@ -129,6 +131,10 @@ public:
     // is complete. False, with error(), when it cannot be written.
     bool save(const QString& path);
     QString error() const { return error_; }
+    // The text of a plan file, decoded as load() decodes it, line ends made
+    // "\n". False, with error set to a line naming the file, when it cannot
+    // be read.
+    static bool read_text_file(const QString& path, QString& text, QString& error);
 
     // ---- kept across restarts ----
     // "service_plan.txt" in the folder of the settings file.

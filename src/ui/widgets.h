@@ -17,3 +17,4 @@
 #include "segmented_control.h"
 #include "history_strip.h"
 #include "translation_bar.h"
+#include "plan_panel.h"
