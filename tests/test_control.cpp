@@ -21,6 +21,7 @@
 
 #include "search_worker.h"
 #include "settings_dialog.h"
+#include "plan_runner.h"
 #include "theme.h"
 
 #include <QScopeGuard>
@@ -329,6 +330,60 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(w->session().live()->verse, 17);
         QVERIFY(!ui::note_label(w)->text().contains(QStringLiteral("cross.png")));
+    }
+
+    // The plan on the control window: a tap makes an item ready, a double
+    // tap projects it, Ctrl+Down and the button project the next item, the
+    // add button takes the ready reference, an unread line says why.
+    void service_plan_on_the_window()
+    {
+        ControlWindow* w = open();
+        ServicePlan& plan = w->plan().plan();
+        QCOMPARE(PlanRunner::of(w->session()), &w->plan());   // a remote finds it through the session
+        plan.add_text("ioan 3 16-18\nmy sermon\nps 23 1\ngen 1 1");
+        PlanPanel* panel = w->findChild<PlanPanel*>();
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->item_buttons().size(), 4);
+        QCOMPARE(panel->item_buttons().at(0)->text(), QStringLiteral("Ioan 3:16-18"));
+
+        tap(panel->item_buttons().at(2));
+        QCOMPARE(w->session().book(), std::optional<int>(19));
+        QCOMPARE(w->session().verse(), std::optional<int>(1));
+        QVERIFY(!w->is_live());
+        QVERIFY(panel->item_buttons().at(2)->isChecked());
+        QVERIFY(ui::search(w)->hasFocus());
+
+        double_tap(panel->item_buttons().at(0));
+        QVERIFY(w->is_live());
+        QCOMPARE(w->session().live()->book, 43);
+        QVERIFY(panel->item_buttons().at(0)->isChecked());
+        QVERIFY(!panel->item_buttons().at(2)->isChecked());
+
+        // The next item skips the unread line.
+        key(w, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(slide_ref(w), QStringLiteral("Psalmii 23:1"));
+        QVERIFY(panel->item_buttons().at(2)->isChecked());
+        tap(panel->next_button());
+        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 1:1"));
+        QVERIFY(!panel->next_button()->isEnabled());
+        key(w, Qt::Key_Down, Qt::ControlModifier);   // the end: a note, the verse stays
+        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 1:1"));
+        QCOMPARE(ui::note_label(w)->text(), QStringLiteral("Planul s-a încheiat"));
+
+        tap(panel->item_buttons().at(1));
+        QCOMPARE(ui::note_label(w)->text(),
+                 QStringLiteral("Nerecunoscut în plan: 2: „my sermon” (nu este o referință)"));
+        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 1:1"));
+
+        // The ready reference, added with one tap; the plan is kept beside
+        // the settings file.
+        type(w, QStringLiteral("rev 22 21"));
+        tap(panel->add_button());
+        QCOMPARE(plan.label(4), QStringLiteral("Apocalipsa 22:21"));
+        QFile kept(fx->dir.filePath(QStringLiteral("service_plan.txt")));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(),
+                 QByteArray("Ioan 3:16-18\nmy sermon\nPsalmii 23:1\nGeneza 1:1\nApocalipsa 22:21\n"));
     }
 
     // Words of the second language find their verse while the primary is

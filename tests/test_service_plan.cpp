@@ -403,6 +403,18 @@ void TestServicePlan::kept_across_restarts()
         plan.set_lang("en");
         QCOMPARE(read_file(path), QByteArray("Ioan 3 16 (sermon)\nJohn 3:17\nRevelation 22:21\n"));
     }
+    // A kept file that cannot be read is left alone, whatever is done next.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir(folder).mkdir("service_plan.txt"));
+    {
+        ServicePlan plan(*lib_);
+        QVERIFY(!plan.keep_at(path));
+        QVERIFY(plan.error().contains("service_plan.txt"));
+        QCOMPARE(plan.count(), 0);
+        plan.add(ref(43, 3, 16));
+        QVERIFY(plan.store_path().isEmpty());
+        QVERIFY(QFileInfo(path).isDir());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServicePlan)

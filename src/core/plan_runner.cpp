@@ -11,9 +11,9 @@ PlanRunner::PlanRunner(ProjectionSession& session, QObject* parent)
 {
     plan_.set_lang(session_.ui_lang());
     connect(&plan_, &ServicePlan::store_failed, this,
-            [this](const QString& error) { emit message(t(QStringLiteral("plan_store_failed")).replace("%s", error)); });
+            [this](const QString& error) { emit message(fill(t(QStringLiteral("plan_store_failed")), error)); });
     if (!plan_.keep_at(ServicePlan::store_path_for(session_.settings().path())))
-        emit message(t(QStringLiteral("plan_store_failed")).replace(QStringLiteral("%s"), plan_.error()));
+        load_error_ = fill(t(QStringLiteral("plan_store_failed")), plan_.error());
     connect(&session_, &ProjectionSession::projected, this, &PlanRunner::follow_projection);
 }
 

@@ -42,6 +42,10 @@ public:
     // is ready.
     int add_ready();
 
+    // Why the kept plan could not be read at start ("" when it was): the
+    // plan then starts empty and the file is left alone.
+    QString load_error() const { return load_error_; }
+
 signals:
     // A line for the operator: the end of the plan, a plan that could not
     // be kept.
@@ -54,6 +58,7 @@ private:
 
     ProjectionSession& session_;
     ServicePlan plan_;
+    QString load_error_;
 };
 
 } // namespace versalume

@@ -331,13 +331,14 @@ QString ServicePlan::store_path_for(const QString& settings_path)
 bool ServicePlan::keep_at(const QString& path)
 {
     store_path_.clear();   // no write of the old store while the new one loads
-    bool ok = true;
-    if (QFile::exists(path))
-        ok = load(path);
-    else
+    if (QFile::exists(path)) {
+        if (!load(path))
+            return false;
+    } else {
         set_items({});
+    }
     store_path_ = path;
-    return ok;
+    return true;
 }
 
 void ServicePlan::changed()

@@ -140,9 +140,9 @@ public:
     // "service_plan.txt" in the folder of the settings file.
     static QString store_path_for(const QString& settings_path);
     // Reads the plan kept at path (a missing file is an empty plan) and from
-    // then on writes it there after every change. False when an existing
-    // file could not be read (the plan stays empty and the file untouched
-    // until the first change) or the last write failed.
+    // then on writes it there after every change. An existing file that
+    // cannot be read is never overwritten: the plan is then kept nowhere and
+    // the result is false, with error().
     bool keep_at(const QString& path);
     QString store_path() const { return store_path_; }
 

@@ -7,6 +7,8 @@
 #include "ndi_out.h"
 #include "ndi_output.h"
 #include "output_window.h"
+#include "plan_dialog.h"
+#include "plan_runner.h"
 #include "projection_session.h"
 #include "screen_policy.h"
 #include "search_worker.h"
@@ -151,12 +153,16 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
     connect(session_, &ProjectionSession::live_changed, this, &ControlWindow::_on_live_changed);
     connect(session_, &ProjectionSession::history_changed, this, &ControlWindow::_refresh_history);
     connect(session_, &ProjectionSession::note_changed, this, [this](const QString& note) { _update_strip(note); });
+    plan_ = new PlanRunner(*session_, session_);
+    connect(plan_, &PlanRunner::message, this, [this](const QString& text) { _update_strip(text); });
     _rebuild_outputs();
     setWindowTitle(QStringLiteral("Versalume"));
     _apply_theme();
     _build_ui();
     _install_shortcuts();
     _refresh_books();
+    if (!plan_->load_error().isEmpty())
+        _update_strip(plan_->load_error());
     search->setFocus();
 }
 
@@ -278,6 +284,7 @@ void ControlWindow::_build_ui()
         block->setProperty(PART, "block");
         row->addWidget(_bare_column(block), 5);
         row->addWidget(_bare_column(reader), 6);
+        row->addWidget(plan_panel = new PlanPanel(&plan_->plan()), 3);
     } else {
         QLabel* headers[3] = {};
         row->addWidget(_column(_t(QStringLiteral("book")), book_grid, &headers[0]), 10);
@@ -285,11 +292,27 @@ void ControlWindow::_build_ui()
                                         {_t(QStringLiteral("verse")), verse_grid, 3, &headers[2]}}),
                        6);
         row->addWidget(_bare_column(reader), 9);
+        row->addWidget(plan_panel = new PlanPanel(&plan_->plan()), 5);
         column_headers = {headers[0], headers[1], headers[2]};
         for (QLabel* header : std::as_const(column_headers))
             header->setProperty(PART, "column_header");
     }
     root->addLayout(row, 1);
+    connect(plan_panel, &PlanPanel::picked, this, &ControlWindow::_on_plan_picked);
+    connect(plan_panel, &PlanPanel::activated, this, [this](int row) {
+        plan_->project(row);
+        _focus_search();
+    });
+    connect(plan_panel, &PlanPanel::add_requested, this, [this] {
+        plan_->add_ready();
+        _focus_search();
+    });
+    connect(plan_panel, &PlanPanel::next_requested, this, [this] {
+        plan_->project_next();
+        _focus_search();
+    });
+    connect(plan_panel, &PlanPanel::edit_requested, this, &ControlWindow::_edit_plan);
+    _apply_plan_language();
 
     // Status strip: what is ready, a note, what is on screen.
     auto* strip = new QHBoxLayout;
@@ -428,6 +451,7 @@ void ControlWindow::_install_shortcuts()
     add("F5", [this] { _start_output(); });
     add("PgDown", [this] { step_chapter(1); });
     add("PgUp", [this] { step_chapter(-1); });
+    add("Ctrl+Down", [this] { plan_->project_next(); });
     add("Ctrl+L", [this] {
         search->setFocus();
         search->selectAll();
@@ -487,6 +511,7 @@ void ControlWindow::_apply_ui_language()
     next_btn->setText(_t(QStringLiteral("next")));
     release_btn->setText(_t(QStringLiteral("release")));
     release_btn->setToolTip(_t(QStringLiteral("release_tip")));
+    _apply_plan_language();
     _refresh_books();
     // Book names follow the language everywhere at once: the box, the
     // reader's title and the history chips.
@@ -901,6 +926,41 @@ void ControlWindow::step(int delta)
 void ControlWindow::step_chapter(int delta)
 {
     session_->step_chapter(delta);
+}
+
+// ---------------------------------------------------------------------------
+// The service plan
+
+void ControlWindow::_on_plan_picked(int row)
+{
+    // An unread line cannot be made ready: say what is wrong with it.
+    const ServicePlan& plan = plan_->plan();
+    if (row >= 0 && row < plan.count() && !plan.items().at(row).readable()) {
+        const PlanItem& item = plan.items().at(row);
+        _update_strip(fill(_t(QStringLiteral("plan_unread_note")),
+                           describe_plan_errors({{row + 1, item.text, item.problem}}, lang_ui)));
+    } else {
+        plan_->make_ready(row);
+    }
+    _focus_search();
+}
+
+void ControlWindow::_edit_plan()
+{
+    PlanTextDialog dialog(plan_->plan(), lang_ui, this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.errors().isEmpty())
+        _update_strip(fill(_t(QStringLiteral("plan_unread_note")), describe_plan_errors(dialog.errors(), lang_ui)));
+    _focus_search();
+}
+
+void ControlWindow::_apply_plan_language()
+{
+    plan_->plan().set_lang(lang_ui);
+    plan_panel->set_texts({_t(QStringLiteral("plan")), _t(QStringLiteral("plan_add")),
+                           _t(QStringLiteral("plan_remove")), _t(QStringLiteral("plan_edit")),
+                           _t(QStringLiteral("plan_next")), _t(QStringLiteral("plan_unread"))});
+    plan_panel->add_button()->setToolTip(_t(QStringLiteral("plan_add_tip")));
+    plan_panel->next_button()->setToolTip(_t(QStringLiteral("plan_next_tip")));
 }
 
 void ControlWindow::_update_strip(const QString& note)

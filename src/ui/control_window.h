@@ -37,6 +37,8 @@ class Library;
 class NdiOutput;
 class NdiSender;
 class OutputWindow;
+class PlanPanel;
+class PlanRunner;
 class ProjectionSession;
 class RangeGrid;
 class SegmentedControl;
@@ -70,6 +72,8 @@ public:
 
     // What is ready and live, and the operations on it.
     ProjectionSession& session() const { return *session_; }
+    // The service plan, run through the session (and found from it too).
+    PlanRunner& plan() const { return *plan_; }
 
     // The operator's intents, forwarded to the session.
     void select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
@@ -134,6 +138,7 @@ private:
     HistoryStrip* history_strip = nullptr;
     QLabel* status = nullptr;
     QListWidget* popup = nullptr;
+    PlanPanel* plan_panel = nullptr;
 
     // ---- the interface strings ----
     QString _t(const QString& key) const;
@@ -171,6 +176,11 @@ private:
     void _place_popup();
     void _hide_popup();
     void _on_popup_chosen(QListWidgetItem* item);
+
+    // ---- the service plan ----
+    void _on_plan_picked(int row);
+    void _edit_plan();
+    void _apply_plan_language();
 
     // ---- strip and history ----
     void _update_strip(const QString& note = QString());
@@ -219,6 +229,7 @@ private:
     bool _reclaim_awaiting(QList<QScreen*>& taken, QScreen* added);
 
     ProjectionSession* session_ = nullptr;
+    PlanRunner* plan_ = nullptr;
     std::shared_ptr<GlyphCache> glyphs_;      // shared by every output
     std::shared_ptr<BackgroundCache> backgrounds_;   // shared by every output
     QString _background_note(const QString& path, bool too_large) const;

@@ -92,9 +92,8 @@ bool PlanTextDialog::open_file(const QString& path)
     editor_->setPlainText(text);
     const PlanText read = read_plan_text(plan_.library(), text);
     message_->setText(read.errors.isEmpty() ? QString()
-                                            : versalume::tr(lang_, QStringLiteral("plan_unread_note"))
-                                                  .replace(QStringLiteral("%s"),
-                                                           describe_plan_errors(read.errors, lang_)));
+                                            : fill(versalume::tr(lang_, QStringLiteral("plan_unread_note")),
+                                                   describe_plan_errors(read.errors, lang_)));
     return true;
 }
 

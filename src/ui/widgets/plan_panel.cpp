@@ -22,6 +22,9 @@ QPushButton* plan_button(const char* name, QWidget* parent)
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setFocusPolicy(Qt::NoFocus);
+    // The column is narrow on small screens: a long label is cut rather than
+    // widening the window.
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return button;
 }
 
@@ -36,6 +39,7 @@ PlanPanel::PlanPanel(ServicePlan* plan, QWidget* parent) : QFrame(parent), plan_
 
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("columnHeader"));
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(title_);
 
     area_ = new QScrollArea(this);
