@@ -12,7 +12,7 @@ const char* const KEYS[] = {
     "nt_full", "ready", "live", "nothing", "release_tip", "screen", "free", "one_screen",
     "no_second", "history", "settings", "auto", "no_results", "clamped", "output_on", "ndi_on",
     "ndi_off", "missing",
-    "plan", "plan_add", "plan_remove", "plan_edit", "plan_next", "plan_next_tip", "plan_add_tip",
+    "plan", "plan_add", "plan_remove", "plan_edit", "plan_next", "plan_next_tip", "plan_add_tip", "plan_remove_tip", "plan_edit_tip",
     "plan_unread", "plan_not_reference", "plan_several_books", "plan_no_chapter", "plan_no_such_chapter",
     "plan_no_such_verse", "plan_unread_note", "plan_end", "plan_text_title", "plan_text_hint", "plan_open",
     "plan_save", "plan_store_failed",

@@ -274,6 +274,17 @@ void ControlWindow::_build_ui()
     connect(translations, &TranslationBar::changed, this, &ControlWindow::_on_translations_changed);
     reader->set_header_widget(translations);
 
+    // The plan shares the reader's column, beneath it: a column of its own
+    // leaves the grids too little room on a small screen.
+    plan_panel = new PlanPanel(&plan_->plan());
+    plan_panel->set_buttons_in_one_row(true);
+    auto* reader_and_plan = new QWidget;
+    auto* stack = new QVBoxLayout(reader_and_plan);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addWidget(_bare_column(reader), 5);
+    stack->addWidget(plan_panel, 4);
+
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     if (settings.ui_layout() == QLatin1String("block")) {
@@ -283,16 +294,14 @@ void ControlWindow::_build_ui()
                                   {book_grid, chapter_grid, verse_grid});
         block->setProperty(PART, "block");
         row->addWidget(_bare_column(block), 5);
-        row->addWidget(_bare_column(reader), 6);
-        row->addWidget(plan_panel = new PlanPanel(&plan_->plan()), 3);
+        row->addWidget(reader_and_plan, 6);
     } else {
         QLabel* headers[3] = {};
         row->addWidget(_column(_t(QStringLiteral("book")), book_grid, &headers[0]), 10);
         row->addWidget(_stacked_column({{_t(QStringLiteral("chapter")), chapter_grid, 2, &headers[1]},
                                         {_t(QStringLiteral("verse")), verse_grid, 3, &headers[2]}}),
                        6);
-        row->addWidget(_bare_column(reader), 9);
-        row->addWidget(plan_panel = new PlanPanel(&plan_->plan()), 5);
+        row->addWidget(reader_and_plan, 9);
         column_headers = {headers[0], headers[1], headers[2]};
         for (QLabel* header : std::as_const(column_headers))
             header->setProperty(PART, "column_header");
@@ -960,6 +969,8 @@ void ControlWindow::_apply_plan_language()
                            _t(QStringLiteral("plan_remove")), _t(QStringLiteral("plan_edit")),
                            _t(QStringLiteral("plan_next")), _t(QStringLiteral("plan_unread"))});
     plan_panel->add_button()->setToolTip(_t(QStringLiteral("plan_add_tip")));
+    plan_panel->remove_button()->setToolTip(_t(QStringLiteral("plan_remove_tip")));
+    plan_panel->edit_button()->setToolTip(_t(QStringLiteral("plan_edit_tip")));
     plan_panel->next_button()->setToolTip(_t(QStringLiteral("plan_next_tip")));
 }
 

@@ -39,7 +39,6 @@ PlanPanel::PlanPanel(ServicePlan* plan, QWidget* parent) : QFrame(parent), plan_
 
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("columnHeader"));
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(title_);
 
     area_ = new QScrollArea(this);
@@ -70,9 +69,10 @@ PlanPanel::PlanPanel(ServicePlan* plan, QWidget* parent) : QFrame(parent), plan_
     remove_ = plan_button("planButton", this);
     edit_ = plan_button("planButton", this);
     next_ = plan_button("planNextButton", this);
-    buttons->addWidget(add_);
-    buttons->addWidget(remove_);
-    buttons->addWidget(edit_);
+    buttons->addWidget(add_, 1);
+    buttons->addWidget(remove_, 1);
+    buttons->addWidget(edit_, 1);
+    buttons_ = buttons;
     layout->addLayout(buttons);
     layout->addWidget(next_);
 
@@ -110,6 +110,17 @@ void PlanPanel::set_texts(const Texts& texts)
     edit_->setText(texts.edit);
     next_->setText(texts.next);
     sync();
+}
+
+void PlanPanel::set_buttons_in_one_row(bool one_row)
+{
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    outer->removeWidget(next_);
+    buttons_->removeWidget(next_);
+    if (one_row)
+        buttons_->addWidget(next_, 3);
+    else
+        outer->addWidget(next_);
 }
 
 QWidget* PlanPanel::grip(int row) const

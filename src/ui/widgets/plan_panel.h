@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -31,6 +32,9 @@ public:
         QString title, add, remove, edit, next, unread;
     };
     void set_texts(const Texts& texts);
+    // The next button beside the others (a wide, low panel) or on a row of
+    // its own beneath them (a narrow column).
+    void set_buttons_in_one_row(bool one_row);
 
     // Rows in plan order; only the first plan->count() are in use.
     const QList<TapButton*>& item_buttons() const { return items_; }
@@ -70,6 +74,7 @@ private:
     QList<TapButton*> items_;
     QList<QLabel*> grips_;
     QFrame* indicator_ = nullptr;
+    QHBoxLayout* buttons_ = nullptr;
     QPushButton* add_ = nullptr;
     QPushButton* remove_ = nullptr;
     QPushButton* edit_ = nullptr;
