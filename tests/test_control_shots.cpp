@@ -126,7 +126,7 @@ private slots:
         fx.set("lang/ui", "ro");
         ControlWindow* w = fx.build();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTRY_VERIFY(!w->status->text().isEmpty());
+        QTRY_VERIFY(!ui::status(w)->text().isEmpty());
         w->plan().plan().add_text(QStringLiteral("gen 1 1-3\nps 23\nIoan 3:16-18\npredica: Ioan 3\nrev 22 21\nIuda 1:24-25"));
         QVERIFY(w->plan().project(1));
         QVERIFY(w->plan().make_ready(2));

@@ -277,13 +277,14 @@ void ControlWindow::_build_ui()
     // The plan shares the reader's column, beneath it: a column of its own
     // leaves the grids too little room on a small screen.
     plan_panel = new PlanPanel(&plan_->plan());
+    plan_panel->setProperty(PART, "plan_panel");
     plan_panel->set_buttons_in_one_row(true);
     auto* reader_and_plan = new QWidget;
     auto* stack = new QVBoxLayout(reader_and_plan);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
-    stack->addWidget(_bare_column(reader), 5);
-    stack->addWidget(plan_panel, 4);
+    stack->addWidget(_bare_column(reader), 1);
+    stack->addWidget(plan_panel, 1);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(10);

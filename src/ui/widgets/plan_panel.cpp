@@ -114,13 +114,20 @@ void PlanPanel::set_texts(const Texts& texts)
 
 void PlanPanel::set_buttons_in_one_row(bool one_row)
 {
+    // In one row the title goes first in it too, leaving the items every
+    // pixel of height.
     auto* outer = static_cast<QVBoxLayout*>(layout());
-    outer->removeWidget(next_);
-    buttons_->removeWidget(next_);
-    if (one_row)
+    for (QWidget* w : {static_cast<QWidget*>(title_), static_cast<QWidget*>(next_)}) {
+        outer->removeWidget(w);
+        buttons_->removeWidget(w);
+    }
+    if (one_row) {
+        buttons_->insertWidget(0, title_);
         buttons_->addWidget(next_, 3);
-    else
+    } else {
+        outer->insertWidget(0, title_);
         outer->addWidget(next_);
+    }
 }
 
 QWidget* PlanPanel::grip(int row) const
