@@ -407,7 +407,7 @@ private slots:
         // A verse found in both languages is listed once, in the primary's words.
         ui::search(w)->clear();
         type(w, QStringLiteral("1:1:2 filler"));
-        QTRY_VERIFY(ui::popup(w)->isVisible() && popup_texts(w).size() > 1);
+        QTRY_VERIFY(popup_texts(w).value(0).contains(QStringLiteral("filler")));   // the words' results, not a book list
         const QStringList texts = popup_texts(w);
         QCOMPARE(texts.front(), QStringLiteral("Geneza 1:2  —  ro 1:1:2 filler"));
         QCOMPARE(texts.filter(QStringLiteral("Geneza 1:2 ")).size(), 1);
