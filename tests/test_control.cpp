@@ -22,6 +22,7 @@
 
 #include "search_worker.h"
 #include "settings_dialog.h"
+#include "plan_runner.h"
 #include "theme.h"
 
 #include <QScopeGuard>
@@ -330,6 +331,88 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(w->session().live()->verse, 17);
         QVERIFY(!ui::note_label(w)->text().contains(QStringLiteral("cross.png")));
+    }
+
+    // The plan on the control window: a tap makes an item ready, a double
+    // tap projects it, Ctrl+Down and the button project the next item, the
+    // add button takes the ready reference, an unread line says why.
+    void service_plan_on_the_window()
+    {
+        ControlWindow* w = open();
+        ServicePlan& plan = w->plan().plan();
+        QCOMPARE(PlanRunner::of(w->session()), &w->plan());   // a remote finds it through the session
+        plan.add_text("ioan 3 16-18\nmy sermon\nps 23 1\ngen 1 1");
+        PlanPanel* panel = w->findChild<PlanPanel*>();
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->item_buttons().size(), 4);
+        QCOMPARE(panel->item_buttons().at(0)->text(), QStringLiteral("Ioan 3:16-18"));
+
+        tap(panel->item_buttons().at(2));
+        QCOMPARE(w->session().book(), std::optional<int>(19));
+        QCOMPARE(w->session().verse(), std::optional<int>(1));
+        QVERIFY(!w->is_live());
+        QVERIFY(panel->item_buttons().at(2)->isChecked());
+        QVERIFY(ui::search(w)->hasFocus());
+
+        double_tap(panel->item_buttons().at(0));
+        QVERIFY(w->is_live());
+        QCOMPARE(w->session().live()->book, 43);
+        QVERIFY(panel->item_buttons().at(0)->isChecked());
+        QVERIFY(!panel->item_buttons().at(2)->isChecked());
+
+        // The next item skips the unread line.
+        key(w, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(slide_ref(w), QStringLiteral("Psalmii 23:1"));
+        QVERIFY(panel->item_buttons().at(2)->isChecked());
+        tap(panel->next_button());
+        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 1:1"));
+        QVERIFY(!panel->next_button()->isEnabled());
+        key(w, Qt::Key_Down, Qt::ControlModifier);   // the end: a note, the verse stays
+        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 1:1"));
+        QCOMPARE(ui::note_label(w)->text(), QStringLiteral("Planul s-a încheiat"));
+
+        tap(panel->item_buttons().at(1));
+        QCOMPARE(ui::note_label(w)->text(),
+                 QStringLiteral("Nerecunoscut în plan: 2: „my sermon” (nu este o referință)"));
+        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 1:1"));
+
+        // The ready reference, added with one tap; the plan is kept beside
+        // the settings file.
+        type(w, QStringLiteral("rev 22 21"));
+        tap(panel->add_button());
+        QCOMPARE(plan.label(4), QStringLiteral("Apocalipsa 22:21"));
+        QFile kept(fx->dir.filePath(QStringLiteral("service_plan.txt")));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(),
+                 QByteArray("Ioan 3:16-18\nmy sermon\nPsalmii 23:1\nGeneza 1:1\nApocalipsa 22:21\n"));
+    }
+
+    // Words of the second language find their verse while the primary is
+    // Romanian; the chosen verse projects in the usual translations.
+    void word_search_in_every_translation()
+    {
+        ControlWindow* w = open();
+        type(w, QStringLiteral("my shepherd"));
+        QTRY_VERIFY(ui::popup(w)->isVisible());
+        QTRY_COMPARE(popup_texts(w), QStringList{QString::fromUtf8("Psalmii 23:1  —  The LORD is my shepherd; I shall not want.")});
+        key(w, Qt::Key_Return);   // chooses the hit: ready, not live
+        QCOMPARE(w->session().book(), std::optional<int>(19));
+        QCOMPARE(w->session().verse(), std::optional<int>(1));
+        QVERIFY(!w->is_live());
+        key(w, Qt::Key_Return);
+        QVERIFY(w->is_live());
+        QCOMPARE(w->output()->slide().primary(), QString::fromUtf8("Domnul este Păstorul meu: nu voi duce lipsă de nimic."));
+        QCOMPARE(w->output()->slide().secondary(), QStringLiteral("The LORD is my shepherd; I shall not want."));
+        QCOMPARE(slide_ref(w), QStringLiteral("Psalmii 23:1"));
+
+        // A verse found in both languages is listed once, in the primary's words.
+        ui::search(w)->clear();
+        type(w, QStringLiteral("1:1:2 filler"));
+        QTRY_VERIFY(popup_texts(w).value(0).contains(QStringLiteral("filler")));   // the words' results, not a book list
+        const QStringList texts = popup_texts(w);
+        QCOMPARE(texts.front(), QStringLiteral("Geneza 1:2  —  ro 1:1:2 filler"));
+        QCOMPARE(texts.filter(QStringLiteral("Geneza 1:2 ")).size(), 1);
+        QVERIFY(texts.contains(QStringLiteral("Geneza 2:1  —  en 1:2:1 filler")));   // only in English
     }
 
     void popup_height_follows_rows()

@@ -9,6 +9,7 @@
 #include "test_control_fixture.h"
 #include "touch_checks.h"
 #include "widgets.h"
+#include "plan_runner.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -25,6 +26,23 @@ using namespace versalume::testing;
 
 class ControlShots : public QObject {
     Q_OBJECT
+
+    static void fits_and_nothing_cut(ControlWindow* w, const QRect& area)
+    {
+        QVERIFY2(w->minimumSizeHint().width() <= area.width() && w->minimumSizeHint().height() <= area.height(),
+                 qPrintable(QStringLiteral("floor %1x%2").arg(w->minimumSizeHint().width()).arg(w->minimumSizeHint().height())));
+        QCOMPARE(w->frameGeometry().size().boundedTo(area.size()), w->frameGeometry().size());
+        for (QLabel* label : w->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty())
+                QVERIFY2(label->sizeHint().width() <= label->width() + 1,
+                         qPrintable(QStringLiteral("cut label %1: %2").arg(label->objectName(), label->text())));
+        }
+        for (QPushButton* button : w->findChildren<QPushButton*>()) {
+            if (button->isVisible() && !button->text().isEmpty() && !qobject_cast<StageTab*>(button))
+                QVERIFY2(button->minimumSizeHint().width() <= button->width() + 1,
+                         qPrintable(QStringLiteral("cut button %1: %2").arg(button->objectName(), button->text())));
+        }
+    }
 
 private slots:
     void fits_the_screen_data()
@@ -220,6 +238,47 @@ private slots:
                 QVERIFY2(view.contains(r), qPrintable(part->metaObject()->className()));
             }
             QVERIFY(row->remove->width() >= row->remove->minimumSizeHint().width());
+        }
+    }
+
+    // The service plan in use: an item on screen, the next one marked, a
+    // passage, and a line the plan could not read. With SHOT_DIR set, saved
+    // as plan-<layout>-<size>.png.
+    void plan_in_use_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("block") << "block";
+        QTest::newRow("columns") << "columns";
+    }
+    void plan_in_use()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("runs on a real X server (with_xvfb.sh)");
+        QFETCH(QString, layout);
+        ControlFixture fx;
+        QVERIFY(fx.open());
+        const QRect area = QGuiApplication::screens().first()->availableGeometry();
+        fx.set("ui/geometry", QStringLiteral("%1,%2,%3,%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()));
+        fx.set("ui/maximised", false);
+        fx.set("ui/layout", layout);
+        fx.set("lang/ui", "ro");
+        ControlWindow* w = fx.build();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_VERIFY(!ui::status(w)->text().isEmpty());
+        w->plan().plan().add_text(QStringLiteral("gen 1 1-3\nps 23\nIoan 3:16-18\npredica: Ioan 3\nrev 22 21\nIuda 1:24-25"));
+        QVERIFY(w->plan().project(1));
+        QVERIFY(w->plan().make_ready(2));
+        QTest::qWait(300);
+        fits_and_nothing_cut(w, area);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray dir = qgetenv("SHOT_DIR");
+        if (!dir.isEmpty()) {
+            const QString name = QStringLiteral("%1/plan-%2-%3x%4.png")
+                                     .arg(QString::fromLocal8Bit(dir), layout)
+                                     .arg(area.width())
+                                     .arg(area.height());
+            QVERIFY(w->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(name));
         }
     }
 };

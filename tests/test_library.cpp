@@ -43,6 +43,7 @@ private slots:
     void both_layouts();
     void stored_counts_and_newer_files();
     void phrase_ranks_first();
+    void search_in_every_translation();
     void two_threads();
     void missing_and_broken_databases();
     void awkward_folder_names();
@@ -364,6 +365,65 @@ void TestLibrary::phrase_ranks_first()
         QCOMPARE(refs_of(lib.search_text("love one another")), QList<VerseRef>({{62, 3, 11}, {62, 3, 12}}));
         // An operator word stays an operator in the main query and finds nothing.
         QCOMPARE(lib.search_text("love OR").size(), 0);
+    }
+}
+
+// Words of any imported language find verses; each reference is listed once,
+// at its best rank across the translations, with the text it matched in (the
+// preferred translation's when that matched too).
+void TestLibrary::search_in_every_translation()
+{
+    // English words with a Romanian primary: the verse, in English.
+    QList<VerseHit> hits = lib_->search_verses("shepherd", 40, RO);
+    QCOMPARE(hits.size(), 1);
+    QCOMPARE(hits.front().ref, (VerseRef{19, 23, 1}));
+    QCOMPARE(hits.front().translation_id, EN);
+    QVERIFY(hits.front().text.startsWith("The LORD is my shepherd"));
+    // Romanian words, typed without diacritics, with an English primary.
+    hits = lib_->search_verses("pastorul meu", 40, EN);
+    QCOMPARE(hits.size(), 1);
+    QCOMPARE(hits.front().translation_id, RO);
+
+    const QString path = dir_.filePath("every.sqlite");
+    QVERIFY(write_fixture_db(path, {{1, "ro_a", "ro", "A", ""}, {2, "en_a", "en", "B", ""}, {3, "ro_b", "ro", "C", ""}},
+                             {{1, 1, 1, 1, "La început era Cuvântul"},
+                              {3, 1, 1, 1, "La început era Cuvântul, zice"},
+                              {2, 1, 1, 1, "In the beginning was the Word"},
+                              {1, 43, 1, 1, "Cuvântul era la început"},
+                              {2, 43, 1, 2, "The Word was in the beginning with God"},
+                              {3, 43, 1, 3, "Toate au fost făcute prin Cuvântul"},
+                              {2, 62, 1, 1, "beginning Word was in the"},
+                              {1, 19, 1, 1, "Ferice de omul"}}));
+    for (bool stamped : {false, true}) {
+        if (stamped)
+            QVERIFY(stamp_fixture_db(path));
+        const Library lib(path);
+        // Genesis 1:1 matched in all three translations and comes once, first
+        // (it begins with the words), in the preferred translation's text.
+        hits = lib.search_verses("la inceput", 40, 3);
+        QCOMPARE(hits.size(), 2);
+        QCOMPARE(hits.at(0).ref, (VerseRef{1, 1, 1}));
+        QCOMPARE(hits.at(0).translation_id, 3);
+        QCOMPARE(hits.at(0).text, QString::fromUtf8("La început era Cuvântul, zice"));
+        QCOMPARE(hits.at(1).ref, (VerseRef{43, 1, 1}));
+        // Ranked across the translations: the opening, then the phrase, then
+        // the words in any order, whichever translation holds them.
+        hits = lib.search_verses("in the beginning", 40, 1);
+        QCOMPARE(hits.size(), 3);
+        QCOMPARE(hits.at(0).ref, (VerseRef{1, 1, 1}));
+        QCOMPARE(hits.at(0).translation_id, 2);   // the preferred one did not match
+        QCOMPARE(hits.at(1).ref, (VerseRef{43, 1, 2}));
+        QCOMPARE(hits.at(2).ref, (VerseRef{62, 1, 1}));
+        // The limit counts references, not rows of every translation.
+        QCOMPARE(lib.search_verses("cuvantul", 2).size(), 2);
+        QCOMPARE(lib.search_verses("cuvantul", 40).size(), 3);
+        QCOMPARE(lib.search_verses("cuvantul", 0).size(), 0);
+        // Without a preference a verse keeps its best-ranked text (bm25
+        // favours the shorter of the two Romanian texts).
+        QCOMPARE(lib.search_verses("la inceput", 40).at(0).translation_id, 1);
+        QCOMPARE(lib.search_verses("!!!").size(), 0);
+        QCOMPARE(lib.search_verses("love OR").size(), 0);   // rejected by FTS5: nothing
+        QCOMPARE(lib.search_verses("zzzzqq").size(), 0);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -529,42 +530,87 @@ static QString fts_phrase(const QStringList& words)
     return terms.join(QStringLiteral(" + "));
 }
 
+QList<VerseHit> Library::search_rows(const QStringList& words, int translation_id, int limit) const
+{
+    // Operators type the words of a verse as they remember them, often its
+    // opening: a verse that begins with the typed words comes first, then one
+    // holding them as a phrase anywhere, then one holding them in any order;
+    // bm25 orders within each. So "in the beginning" is Genesis 1:1 before
+    // John 1:2, which only has the phrase inside. One index holds every
+    // translation, so bm25 weighs a word against all of them alike and the
+    // ranks of different translations compare.
+    const bool phrase = words.size() > 1;
+    QByteArray sql = "SELECT m.book_id, m.chapter, m.verse, m.translation_id, v.text FROM verses_fts"
+                     " JOIN fts_map AS m ON m.rowid = verses_fts.rowid"
+                     " JOIN verses AS v ON v.translation_id = m.translation_id"
+                     " AND v.book_id = m.book_id AND v.chapter = m.chapter AND v.verse = m.verse"
+                     " WHERE verses_fts MATCH ?1 AND (?2 = 0 OR m.translation_id = ?2) ORDER BY ";
+    if (phrase) {
+        sql += "verses_fts.rowid NOT IN (SELECT rowid FROM verses_fts(?4)),"
+               " verses_fts.rowid NOT IN (SELECT rowid FROM verses_fts(?5)), ";
+    }
+    sql += "bm25(verses_fts) LIMIT ?3";
+    Statement st(connection(), sql.constData(), db_path_);
+    st.bind(1, fts_query(words));
+    st.bind(2, translation_id);
+    st.bind(3, limit);
+    if (phrase) {
+        st.bind(4, QLatin1Char('^') + fts_phrase(words));
+        st.bind(5, fts_phrase(words));
+    }
+    QList<VerseHit> rows;
+    while (st.step())
+        rows.append({VerseRef{st.integer(0), st.integer(1), st.integer(2)}, st.integer(3), st.text(4)});
+    return rows;
+}
+
 QList<SearchHit> Library::search_text(const QString& query, std::optional<int> translation_id,
                                       int limit) const
 {
     const QStringList words = query_words(query);
     if (words.isEmpty() || limit <= 0)
         return {};
-    // Operators type the words of a verse as they remember them, often its
-    // opening: a verse that begins with the typed words comes first, then one
-    // holding them as a phrase anywhere, then one holding them in any order;
-    // bm25 orders within each. So "in the beginning" is Genesis 1:1 before
-    // John 1:2, which only has the phrase inside.
-    const bool phrase = words.size() > 1;
     QList<SearchHit> hits;
     try {
-        QByteArray sql = "SELECT m.book_id, m.chapter, m.verse, v.text FROM verses_fts"
-                         " JOIN fts_map AS m ON m.rowid = verses_fts.rowid"
-                         " JOIN verses AS v ON v.translation_id = m.translation_id"
-                         " AND v.book_id = m.book_id AND v.chapter = m.chapter AND v.verse = m.verse"
-                         " WHERE verses_fts MATCH ?1 AND (?2 = 0 OR m.translation_id = ?2) ORDER BY ";
-        if (phrase) {
-            sql += "verses_fts.rowid NOT IN (SELECT rowid FROM verses_fts(?4)),"
-                   " verses_fts.rowid NOT IN (SELECT rowid FROM verses_fts(?5)), ";
-        }
-        sql += "bm25(verses_fts) LIMIT ?3";
-        Statement st(connection(), sql.constData(), db_path_);
-        st.bind(1, fts_query(words));
-        st.bind(2, translation_id.value_or(0));
-        st.bind(3, limit);
-        if (phrase) {
-            st.bind(4, QLatin1Char('^') + fts_phrase(words));
-            st.bind(5, fts_phrase(words));
-        }
-        while (st.step())
-            hits.append({VerseRef{st.integer(0), st.integer(1), st.integer(2)}, st.text(3)});
+        for (VerseHit& row : search_rows(words, translation_id.value_or(0), limit))
+            hits.append({row.ref, std::move(row.text)});
     } catch (const DatabaseError&) {
         return {};   // a query FTS5 cannot parse simply finds nothing
+    }
+    return hits;
+}
+
+QList<VerseHit> Library::search_verses(const QString& query, int limit,
+                                       std::optional<int> preferred) const
+{
+    const QStringList words = query_words(query);
+    if (words.isEmpty() || limit <= 0)
+        return {};
+    // A verse can match once per translation: asking for that many rows per
+    // wanted reference still yields `limit` distinct ones when they exist.
+    const int per_reference = std::max<int>(1, static_cast<int>(translations_.size()));
+    const int rows_wanted = limit > INT_MAX / per_reference ? INT_MAX : limit * per_reference;
+    QList<VerseHit> rows;
+    try {
+        rows = search_rows(words, 0, rows_wanted);
+    } catch (const DatabaseError&) {
+        return {};
+    }
+    QList<VerseHit> hits;
+    std::map<std::tuple<int, int, int>, qsizetype> seen;
+    for (VerseHit& row : rows) {
+        const auto key = row.ref.as_tuple();
+        const auto it = seen.find(key);
+        if (it == seen.end()) {
+            if (hits.size() < limit) {
+                seen.emplace(key, hits.size());
+                hits.append(std::move(row));
+            }
+        } else if (preferred && row.translation_id == *preferred
+                   && hits[it->second].translation_id != *preferred) {
+            hits[it->second].translation_id = row.translation_id;
+            hits[it->second].text = std::move(row.text);
+        }
     }
     return hits;
 }

@@ -7,6 +7,8 @@
 #include "ndi_out.h"
 #include "ndi_output.h"
 #include "output_window.h"
+#include "plan_dialog.h"
+#include "plan_runner.h"
 #include "projection_session.h"
 #include "remote_link.h"
 #include "screen_policy.h"
@@ -207,7 +209,16 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
         const QString note = _background_note(notice.path, notice.problem == BackgroundCache::Problem::TooLarge);
         QMetaObject::invokeMethod(this, [this, note] { _update_strip(note); }, Qt::QueuedConnection);
     });
-    words_ = new SearchWorker(lib, this);
+    // Words are looked up in every translation, so those of any imported
+    // language find their verse; the translation given is the preferred one.
+    words_ = new SearchWorker(
+        [&lib = lib](const QString& query, std::optional<int> preferred, int limit) {
+            QList<SearchHit> hits;
+            for (VerseHit& hit : lib.search_verses(query, limit, preferred))
+                hits.append({hit.ref, std::move(hit.text)});
+            return hits;
+        },
+        this);
     connect(words_, &SearchWorker::found, this,
             [this](const QString&, const QList<SearchHit>& hits) { _fill_text_results(hits); });
     lang_ui = settings.lang_ui();
@@ -229,6 +240,8 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
     connect(ready_preview_timer_, &QTimer::timeout, this, &ControlWindow::_render_ready_preview);
     connect(session_, &ProjectionSession::ready_changed, this, &ControlWindow::_schedule_ready_preview);
     connect(session_, &ProjectionSession::translations_changed, this, &ControlWindow::_schedule_ready_preview);
+    plan_ = new PlanRunner(*session_, session_);
+    connect(plan_, &PlanRunner::message, this, [this](const QString& text) { _update_strip(text); });
     _rebuild_outputs();
     setWindowTitle(QStringLiteral("Versalume"));
     _apply_theme();
@@ -236,6 +249,8 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
     _follow_first_output();
     _install_shortcuts();
     _refresh_books();
+    if (!plan_->load_error().isEmpty())
+        _update_strip(plan_->load_error());
     search->setFocus();
 }
 
@@ -378,6 +393,18 @@ void ControlWindow::_build_ui()
     connect(translations, &TranslationBar::changed, this, &ControlWindow::_on_translations_changed);
     reader->set_header_widget(translations);
 
+    // The plan shares the reader's column, beneath it: a column of its own
+    // leaves the grids too little room on a small screen.
+    plan_panel = new PlanPanel(&plan_->plan());
+    plan_panel->setProperty(PART, "plan_panel");
+    plan_panel->set_buttons_in_one_row(true);
+    auto* reader_and_plan = new QWidget;
+    auto* stack = new QVBoxLayout(reader_and_plan);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addWidget(_bare_column(reader), 1);
+    stack->addWidget(plan_panel, 1);
+
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     if (settings.ui_layout() == QLatin1String("block")) {
@@ -387,19 +414,34 @@ void ControlWindow::_build_ui()
                                   {book_grid, chapter_grid, verse_grid});
         block->setProperty(PART, "block");
         row->addWidget(_bare_column(block), 5);
-        row->addWidget(_bare_column(reader), 6);
+        row->addWidget(reader_and_plan, 6);
     } else {
         QLabel* headers[3] = {};
         row->addWidget(_column(_t(QStringLiteral("book")), book_grid, &headers[0]), 10);
         row->addWidget(_stacked_column({{_t(QStringLiteral("chapter")), chapter_grid, 2, &headers[1]},
                                         {_t(QStringLiteral("verse")), verse_grid, 3, &headers[2]}}),
                        6);
-        row->addWidget(_bare_column(reader), 9);
+        row->addWidget(reader_and_plan, 9);
         column_headers = {headers[0], headers[1], headers[2]};
         for (QLabel* header : std::as_const(column_headers))
             header->setProperty(PART, "column_header");
     }
     root->addLayout(row, 1);
+    connect(plan_panel, &PlanPanel::picked, this, &ControlWindow::_on_plan_picked);
+    connect(plan_panel, &PlanPanel::activated, this, [this](int row) {
+        plan_->project(row);
+        _focus_search();
+    });
+    connect(plan_panel, &PlanPanel::add_requested, this, [this] {
+        plan_->add_ready();
+        _focus_search();
+    });
+    connect(plan_panel, &PlanPanel::next_requested, this, [this] {
+        plan_->project_next();
+        _focus_search();
+    });
+    connect(plan_panel, &PlanPanel::edit_requested, this, &ControlWindow::_edit_plan);
+    _apply_plan_language();
 
     // Status strip: what is ready, a note, what is on screen.
     auto* strip = new QHBoxLayout;
@@ -558,6 +600,7 @@ void ControlWindow::_install_shortcuts()
     add("F5", [this] { _start_output(); });
     add("PgDown", [this] { step_chapter(1); });
     add("PgUp", [this] { step_chapter(-1); });
+    add("Ctrl+Down", [this] { plan_->project_next(); });
     add("Ctrl+L", [this] {
         search->setFocus();
         search->selectAll();
@@ -621,6 +664,7 @@ void ControlWindow::_apply_ui_language()
     next_btn->setText(_t(QStringLiteral("next")));
     release_btn->setText(_t(QStringLiteral("release")));
     release_btn->setToolTip(_t(QStringLiteral("release_tip")));
+    _apply_plan_language();
     _refresh_books();
     // Book names follow the language everywhere at once: the box, the
     // reader's title and the history chips.
@@ -960,9 +1004,10 @@ void ControlWindow::_show_book_candidates(const QList<int>& candidates, std::opt
 void ControlWindow::_show_text_results(const QString& query)
 {
     // The popup keeps what it shows until the results come; the keystroke
-    // only hands the words over.
+    // only hands the words over. The primary's id names the translation
+    // whose wording a verse found in several is shown in.
     const auto primary = lib.translation_by_code(settings.lang_primary());
-    words_->search(query, primary ? primary->id : 1, POPUP_HITS);
+    words_->search(query, primary ? std::optional<int>(primary->id) : std::nullopt, POPUP_HITS);
 }
 
 void ControlWindow::_fill_text_results(const QList<SearchHit>& hits)
@@ -1065,6 +1110,43 @@ void ControlWindow::step(int delta)
 void ControlWindow::step_chapter(int delta)
 {
     session_->step_chapter(delta);
+}
+
+// ---------------------------------------------------------------------------
+// The service plan
+
+void ControlWindow::_on_plan_picked(int row)
+{
+    // An unread line cannot be made ready: say what is wrong with it.
+    const ServicePlan& plan = plan_->plan();
+    if (row >= 0 && row < plan.count() && !plan.items().at(row).readable()) {
+        const PlanItem& item = plan.items().at(row);
+        _update_strip(fill(_t(QStringLiteral("plan_unread_note")),
+                           describe_plan_errors({{row + 1, item.text, item.problem}}, lang_ui)));
+    } else {
+        plan_->make_ready(row);
+    }
+    _focus_search();
+}
+
+void ControlWindow::_edit_plan()
+{
+    PlanTextDialog dialog(plan_->plan(), lang_ui, this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.errors().isEmpty())
+        _update_strip(fill(_t(QStringLiteral("plan_unread_note")), describe_plan_errors(dialog.errors(), lang_ui)));
+    _focus_search();
+}
+
+void ControlWindow::_apply_plan_language()
+{
+    plan_->plan().set_lang(lang_ui);
+    plan_panel->set_texts({_t(QStringLiteral("plan")), _t(QStringLiteral("plan_add")),
+                           _t(QStringLiteral("plan_remove")), _t(QStringLiteral("plan_edit")),
+                           _t(QStringLiteral("plan_next")), _t(QStringLiteral("plan_unread"))});
+    plan_panel->add_button()->setToolTip(_t(QStringLiteral("plan_add_tip")));
+    plan_panel->remove_button()->setToolTip(_t(QStringLiteral("plan_remove_tip")));
+    plan_panel->edit_button()->setToolTip(_t(QStringLiteral("plan_edit_tip")));
+    plan_panel->next_button()->setToolTip(_t(QStringLiteral("plan_next_tip")));
 }
 
 void ControlWindow::_update_strip(const QString& note)

@@ -39,6 +39,8 @@ class Library;
 class NdiOutput;
 class NdiSender;
 class OutputWindow;
+class PlanPanel;
+class PlanRunner;
 class ProjectionSession;
 class RangeGrid;
 class RemoteLink;
@@ -76,6 +78,8 @@ public:
     ProjectionSession& session() const { return *session_; }
     // The network remote, once started (for tests and measurements).
     RemoteLink* remote() const { return remote_; }
+    // The service plan, run through the session (and found from it too).
+    PlanRunner& plan() const { return *plan_; }
 
     // The operator's intents, forwarded to the session.
     void select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
@@ -146,6 +150,7 @@ private:
     // (its own frame) and what PROJECT would put there.
     FramePreview* live_preview = nullptr;
     FramePreview* ready_preview = nullptr;
+    PlanPanel* plan_panel = nullptr;
 
     // ---- the interface strings ----
     QString _t(const QString& key) const;
@@ -183,6 +188,11 @@ private:
     void _place_popup();
     void _hide_popup();
     void _on_popup_chosen(QListWidgetItem* item);
+
+    // ---- the service plan ----
+    void _on_plan_picked(int row);
+    void _edit_plan();
+    void _apply_plan_language();
 
     // ---- strip and history ----
     void _update_strip(const QString& note = QString());
@@ -241,6 +251,7 @@ private:
 
     ProjectionSession* session_ = nullptr;
     RemoteLink* remote_ = nullptr;            // the network remote, once started
+    PlanRunner* plan_ = nullptr;
     std::shared_ptr<GlyphCache> glyphs_;      // shared by every output
     std::shared_ptr<BackgroundCache> backgrounds_;   // shared by every output
     QString _background_note(const QString& path, bool too_large) const;

@@ -408,6 +408,25 @@ void add_dialog_rules(Sheet& sh, const Sizes& z)
             QStringLiteral("background: %1; color: %2;").arg(sh.c("ACCENT"), sh.c("ON_ACCENT")));
 }
 
+// The service plan: items as large as the touch buttons, read from the
+// left; an unread line in the warning colour; the drop line of a drag.
+void add_plan_rules(Sheet& sh, const Sizes& z)
+{
+    sh.rule("QPushButton#planItem", QStringLiteral("text-align: left; padding: %1 %2; font-size: %3; "
+                                                   "font-weight: 600; min-height: %4;")
+                                        .arg(px(z.pad, 0.6), px(z.pad, 1.2), px(z.big, 0.95), px(z.base, 0.9)));
+    sh.rule("QPushButton#planItem[unread=\"true\"]",
+            QStringLiteral("color: %1; border-color: %1; font-weight: 400;").arg(sh.c("WARN")));
+    sh.rule("QLabel#planGrip", QStringLiteral("color: %1; font-size: %2; min-width: %3; padding: 0 %4;")
+                                   .arg(sh.c("MUTED"), px(z.big, 1.3), px(z.base, 0.6), px(z.pad, 0.3)));
+    sh.rule("QFrame#planDrop", QStringLiteral("background: %1; border-radius: 2px;").arg(sh.c("ACCENT_HI")));
+    sh.rule("QPushButton#planButton", QStringLiteral("min-height: %1; padding: 0 %2; font-weight: 700;")
+                                          .arg(px(z.base, 0.75), px(z.pad, 0.8)));
+    sh.rule("QPushButton#planNextButton",
+            QStringLiteral("min-height: %1; font-size: %2; font-weight: 700; background: %3; border-color: %4;")
+                .arg(px(z.base, 0.9), px(z.big, 0.9), sh.c("BAND_ON"), sh.c("ACCENT")));
+}
+
 } // namespace
 
 QString stylesheet(double scale, const QString& theme)
@@ -424,6 +443,7 @@ QString stylesheet(double scale, const QString& theme)
     add_picker_rules(sh, z);
     add_scroll_and_popup_rules(sh, z);
     add_reader_rules(sh, z);
+    add_plan_rules(sh, z);
     add_dialog_rules(sh, z);
     return sh.text();
 }

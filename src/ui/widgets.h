@@ -18,3 +18,4 @@
 #include "history_strip.h"
 #include "translation_bar.h"
 #include "frame_preview.h"
+#include "plan_panel.h"
