@@ -440,6 +440,10 @@ void RangeGrid::remark()
         set_checked(button, current_ && number == *current_);
         set_state_property(button, RANGE,
                            bool_text(current_ && range_end_ && number > *current_ && number <= *range_end_));
+        // Re-polishing for the marks applies the sheet's "min-height: 0px"
+        // again; the button keeps its touch height.
+        if (cell_h_ > 0 && button->minimumHeight() != cell_h_)
+            button->setFixedHeight(cell_h_);
     }
 }
 
