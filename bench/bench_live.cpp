@@ -12,6 +12,7 @@
 //     and NDI have their new picture, after the first slide.
 // Database: the first argument, else data/bibles.sqlite beside the build.
 
+#include "bench_setup.h"
 #include "control_window.h"
 #include "library.h"
 #include "settings.h"
@@ -142,20 +143,7 @@ QString write_background(const QTemporaryDir& tmp)
 int main(int argc, char** argv)
 {
     QTemporaryDir tmp;
-    const QString screens = tmp.filePath(QStringLiteral("screens.json"));
-    QFile json(screens);
-    json.open(QIODevice::WriteOnly);
-    QByteArray list;
-    for (int i = 0; i < 3; ++i)
-        list += QByteArray(i ? "," : "") + "{\"name\":\"S" + QByteArray::number(i) + "\",\"x\":"
-            + QByteArray::number(1920 * i)
-            + ",\"y\":0,\"width\":1920,\"height\":1080,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}";
-    json.write("{\"synchronousWindowSystemEvents\": false, \"windowFrameMargins\": false, \"screens\": [" + list + "]}");
-    json.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("NDI_RUNTIME_DIR_V6"))
-        qputenv("NDI_RUNTIME_DIR_V6",
-                QFileInfo(QString::fromLocal8Bit(argv[0])).dir().filePath(QStringLiteral("../tests/fake_ndi")).toLocal8Bit());
+    bench::use_three_screens(tmp, argv[0]);
     qputenv("FAKE_NDI_SEND_COST_US", "8000");
     QApplication app(argc, argv);
     // The first key event makes the keyboard device, which must belong to this thread.
