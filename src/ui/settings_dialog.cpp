@@ -2,6 +2,7 @@
 
 #include "library.h"
 #include "ndi_out.h"
+#include "ndi_runtime.h"
 #include "remote_tab.h"
 #include "settings.h"
 #include "theme.h"
@@ -527,9 +528,12 @@ QWidget* SettingsDialog::_tab_ndi()
     _sync_ndi();
 
     // The same interface name the sender's running status shows in brackets.
-    const QString backend = NdiSender::available()
-        ? NdiSender::interface_name()
-        : QString("niciunul — ") + NdiSender::install_hint();
+    // A runtime file that is there but unusable is named with the loader's
+    // reason: "none" would send the operator to install what is installed.
+    const QString unusable = ndi::Runtime::load_error();
+    const QString backend = NdiSender::available() ? NdiSender::interface_name()
+        : unusable.isEmpty() ? QString("niciunul — ") + NdiSender::install_hint()
+                             : QString("inutilizabil: %1 — %2").arg(unusable, NdiSender::install_hint());
     ndi_status = note("Backend: " + backend);
 
     form->addRow(QString(), ndi_enabled);
