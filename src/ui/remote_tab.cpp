@@ -21,6 +21,12 @@ RemoteTab::RemoteTab(const Values& current, QWidget* parent)
     enabled = new QCheckBox(QStringLiteral("Activează telecomanda și ecranul de scenă (rețea locală)"));
     enabled->setChecked(current.enabled);
     form->addRow(QString(), enabled);
+    problem = new QLabel;
+    problem->setObjectName(QStringLiteral("remoteProblem"));
+    problem->setWordWrap(true);
+    problem->setStyleSheet(QStringLiteral("color: #e0564a; font-weight: 600;"));
+    problem->hide();
+    form->addRow(QString(), problem);
 
     port = new QSpinBox;
     port->setRange(1024, 65535);
@@ -77,8 +83,19 @@ RemoteTab::Values RemoteTab::values() const
     return v;
 }
 
+void RemoteTab::show_problem(const QString& text)
+{
+    problem_ = text;
+    problem_port_ = port->value();
+    refresh();
+}
+
 void RemoteTab::refresh()
 {
+    // Another port may well be free: the note goes until the server tries it.
+    problem->setText(problem_);
+    problem->setVisible(!problem_.isEmpty() && enabled->isChecked()
+                        && port->value() == problem_port_);
     const bool valid = PinGuard::is_valid_pin(pin->text());
     if (valid || pin->text().isEmpty())
         pin_note->setText(QString());

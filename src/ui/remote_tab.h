@@ -29,6 +29,9 @@ public:
     // What to store. A PIN field that does not hold six digits keeps the PIN
     // stored before; with the remote on and no PIN at all, one is made.
     Values values() const;
+    // Why the remote is not running although it is on ("" when it runs);
+    // shown while the port is the one it failed on.
+    void show_problem(const QString& problem);
 
     QCheckBox* enabled = nullptr;
     QSpinBox* port = nullptr;
@@ -36,11 +39,14 @@ public:
     QPushButton* new_pin = nullptr;
     QLabel* pin_note = nullptr;
     QLabel* addresses = nullptr;
+    QLabel* problem = nullptr;
 
 private:
     void refresh();
 
     QString stored_pin_;
+    QString problem_;
+    int problem_port_ = 0;
 };
 
 } // namespace versalume
