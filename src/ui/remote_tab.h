@@ -3,6 +3,7 @@
 // The settings dialog's "Remote" tab: whether the network remote is on, its
 // port, its PIN, and the addresses to open on a phone.
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +14,12 @@ class QPushButton;
 class QSpinBox;
 
 namespace versalume {
+
+class QrCode;
+
+// The code drawn black on white, scale pixels a module, with the four-module
+// light margin readers need.
+QImage qr_image(const QrCode& code, int scale);
 
 class RemoteTab : public QWidget {
     Q_OBJECT
@@ -39,6 +46,8 @@ public:
     QPushButton* new_pin = nullptr;
     QLabel* pin_note = nullptr;
     QLabel* addresses = nullptr;
+    // The first address as a QR code, for a phone's camera.
+    QLabel* qr = nullptr;
     QLabel* problem = nullptr;
 
 private:
@@ -47,6 +56,7 @@ private:
     QString stored_pin_;
     QString problem_;
     int problem_port_ = 0;
+    QString qr_text_;   // what the QR code shows
 };
 
 } // namespace versalume
