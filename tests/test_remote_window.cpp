@@ -30,6 +30,8 @@ private slots:
         f.set("remote/port", taken);
         f.set("remote/pin", "135790");
         ControlWindow* w = f.build();
+        // Still there once the outputs have started.
+        QTest::qWait(300);
 
         const QString note = ui::note_label(w)->text();
         QVERIFY2(note.contains(QString::number(taken)) && note.contains("alt program"), qPrintable(note));
