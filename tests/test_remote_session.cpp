@@ -267,6 +267,17 @@ private slots:
             }));
         }
 
+        // Read verse by verse, the reading comes first; its last verse leads
+        // on to the plan's next reading.
+        const auto next_label = [&](const char* ref) {
+            return post("/api/project", QJsonDocument(QJsonObject{{"ref", ref}}).toJson())
+                .json.value("next").toObject().value("label").toString();
+        };
+        QCOMPARE(next_label("ps 23 2"), QString("Psalmii 23:3"));
+        QCOMPARE(runner->plan().current(), 0);
+        QCOMPARE(next_label("ps 23 3"), QString("Ioan 3:16"));
+        QCOMPARE(next_label("ps 23 2-3"), QString("Ioan 3:16"));
+
         // Or projected at once; the plan's last reading is followed by the
         // verse after it.
         QCOMPARE(post("/api/plan", R"({"row": 3, "book": 19, "chapter": 23, "verse": 6, "project": true})").status, 200);

@@ -140,9 +140,12 @@ std::optional<RemoteRef> RemoteLink::next_after(const RefTriple& live) const
         const ServicePlan& plan = runner_->plan();
         const int current = plan.current();
         const int next = plan.next_row();
-        if (current >= 0 && next >= 0 && plan.items().at(current).readable()
-            && within(live, plan.items().at(current).ref))
-            return ref(plan.items().at(next).ref);
+        // Read through to the end of the current reading, the plan goes on.
+        if (current >= 0 && next >= 0 && plan.items().at(current).readable()) {
+            const RefTriple& reading = plan.items().at(current).ref;
+            if (within(live, reading) && live.last() == reading.last())
+                return ref(plan.items().at(next).ref);
+        }
     }
     // After a passage, the verse after its last.
     if (const auto verse = session_.library().next_verse(live.book, live.chapter, live.last()))

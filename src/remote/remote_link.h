@@ -57,8 +57,9 @@ signals:
 private:
     QList<Translation> translations() const;
     RemoteRef ref(const RefTriple& reference) const;
-    // What follows the live reading: the plan's next item while the live
-    // reading is (within) the plan's current one, else the next verse.
+    // What follows the live reading: the plan's next item once the live
+    // reading reaches the end of the plan's current one (the whole of it, or
+    // its last verse stepped to), else the next verse.
     std::optional<RemoteRef> next_after(const RefTriple& live) const;
     // Hears of the plan's changes once the plan exists.
     void follow_plan();
