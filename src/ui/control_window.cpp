@@ -11,6 +11,7 @@
 #include "plan_runner.h"
 #include "projection_session.h"
 #include "remote_link.h"
+#include "remote_tab.h"
 #include "screen_policy.h"
 #include "search_worker.h"
 #include "settings_dialog.h"
@@ -266,6 +267,12 @@ void ControlWindow::start()
         return;
     started_ = true;
     remote_ = new RemoteLink(*session_, this);
+    // A port another program holds: the operator hears of it, the program
+    // runs on, and the remote starts by itself once the port is free.
+    connect(remote_, &RemoteLink::problem_changed, this, [this](const QString& problem) {
+        if (!problem.isEmpty())
+            _update_strip(problem);
+    });
     remote_->apply_settings();
     // Runs once the window is shown and has a native window, so the
     // automatic outputs_ can avoid the control window's own screen.
@@ -1509,6 +1516,8 @@ void ControlWindow::_screens_changed(QScreen* added, bool removed)
 void ControlWindow::open_settings()
 {
     SettingsDialog dialog(lib, settings, this);
+    if (remote_)
+        dialog.remote_tab->show_problem(remote_->problem());
     if (dialog.exec() == QDialog::Accepted)
         apply_settings();
     // The keyboard goes back to this window, not to whichever window the
@@ -1538,6 +1547,8 @@ void ControlWindow::apply_settings()
     QString note;
     if (session_->live() && _on_air() && !session_->refresh_live())
         note = session_->read_error_note();
+    if (note.isEmpty() && remote_)
+        note = remote_->problem();
     _update_strip(note);
 }
 
