@@ -9,6 +9,7 @@
 #include "test_control_fixture.h"
 #include "touch_checks.h"
 #include "widgets.h"
+#include "passage_fixture.h"
 #include "plan_runner.h"
 
 #include <QComboBox>
@@ -27,30 +28,60 @@ using namespace versalume::testing;
 class ControlShots : public QObject {
     Q_OBJECT
 
-    static void fits_and_nothing_cut(ControlWindow* w, const QRect& area)
+    // The first monitor's free area: the window is placed over all of it,
+    // as a maximised window is (there is no window manager under Xvfb).
+    static QRect first_area() { return QGuiApplication::screens().first()->availableGeometry(); }
+
+    static void place_over_screen(ControlFixture& fx)
+    {
+        const QRect area = first_area();
+        fx.set("ui/geometry", QStringLiteral("%1,%2,%3,%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()));
+        fx.set("ui/maximised", false);
+    }
+
+    // The window fits its screen's free area; no label or button is cut; in
+    // the touch panels nothing overlaps, leaves its panel, is cut or falls
+    // below a fingertip; the translation bar stays in the reader.
+    static void check_fits(ControlWindow* w, const QRect& area)
     {
         QVERIFY2(w->minimumSizeHint().width() <= area.width() && w->minimumSizeHint().height() <= area.height(),
                  qPrintable(QStringLiteral("floor %1x%2").arg(w->minimumSizeHint().width()).arg(w->minimumSizeHint().height())));
         QCOMPARE(w->frameGeometry().size().boundedTo(area.size()), w->frameGeometry().size());
         for (QLabel* label : w->findChildren<QLabel*>()) {
-            if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty())
+            if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty() && !qobject_cast<ElidedLabel*>(label))
                 QVERIFY2(label->sizeHint().width() <= label->width() + 1,
                          qPrintable(QStringLiteral("cut label %1: %2").arg(label->objectName(), label->text())));
+            if (label->isVisible() && label->wordWrap() && !label->text().isEmpty())
+                QVERIFY2(label->heightForWidth(label->width()) <= label->height() + 1,
+                         qPrintable(QStringLiteral("cut lines %1: %2").arg(label->objectName(), label->text())));
         }
         for (QPushButton* button : w->findChildren<QPushButton*>()) {
             if (button->isVisible() && !button->text().isEmpty() && !qobject_cast<StageTab*>(button))
                 QVERIFY2(button->minimumSizeHint().width() <= button->width() + 1,
-                         qPrintable(QStringLiteral("cut button %1: %2").arg(button->objectName(), button->text())));
+                         qPrintable(QStringLiteral("cut button %1: %2 (%3 px in %4)")
+                                        .arg(button->objectName(), button->text())
+                                        .arg(button->minimumSizeHint().width())
+                                        .arg(button->width())));
         }
+        QList<QWidget*> panels = {ui::book_grid(w), ui::chapter_grid(w), ui::verse_grid(w), ui::translations(w)};
+        if (ui::block(w))
+            panels << ui::block(w)->tabs;
+        for (QWidget* panel : panels) {
+            if (!panel->isVisible())
+                continue;
+            const QStringList found = faults(panel);
+            QVERIFY2(found.isEmpty(), qPrintable(panel->metaObject()->className() + QStringLiteral(":\n")
+                                                 + found.mid(0, 6).join(QLatin1Char('\n'))));
+        }
+        const QRect reader(ui::reader(w)->mapTo(w, QPoint(0, 0)), ui::reader(w)->size());
+        QVERIFY(reader.contains(QRect(ui::translations(w)->mapTo(w, QPoint(0, 0)), ui::translations(w)->size())));
     }
 
-    static bool any_button_cut(ControlWindow* w)
+    static void layout_rows()
     {
-        for (QPushButton* button : w->findChildren<QPushButton*>())
-            if (button->isVisible() && !button->text().isEmpty() && !qobject_cast<StageTab*>(button)
-                && button->minimumSizeHint().width() > button->width() + 1)
-                return true;
-        return false;
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("block") << "block";
+        QTest::newRow("columns") << "columns";
     }
 
 private slots:
@@ -79,11 +110,8 @@ private slots:
         QFETCH(double, scale);
         ControlFixture fx;
         QVERIFY(fx.open());
-        // No window manager under Xvfb: the maximised window is emulated by
-        // placing it over the whole first monitor.
-        const QRect area = QGuiApplication::screens().first()->availableGeometry();
-        fx.set("ui/geometry", QStringLiteral("%1,%2,%3,%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()));
-        fx.set("ui/maximised", false);
+        const QRect area = first_area();
+        place_over_screen(fx);
         fx.set("ui/layout", layout);
         fx.set("ui/theme", theme);
         fx.set("lang/ui", lang);
@@ -97,40 +125,9 @@ private slots:
         w->project();
         w->select(43, 3, 18);
         QTest::qWait(300);   // the reader re-centres after layout
-
-        // Known fault: since the service plan and the previews joined the
-        // window, touch scale 2 no longer shrinks far enough to fit (the
-        // window's floor and the history chips).
-        const bool fits = w->minimumSizeHint().width() <= area.width()
-                          && w->minimumSizeHint().height() <= area.height() && !any_button_cut(w);
-        if (scale > 1.5 && !fits)
-            QEXPECT_FAIL("", "scale 2 does not fit since the plan and previews were added", Abort);
-        QVERIFY2(fits,
-                 qPrintable(QStringLiteral("floor %1x%2").arg(w->minimumSizeHint().width()).arg(w->minimumSizeHint().height())));
-        QCOMPARE(w->frameGeometry().size().boundedTo(area.size()), w->frameGeometry().size());
-        for (QLabel* label : w->findChildren<QLabel*>()) {
-            if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty())
-                QVERIFY2(label->sizeHint().width() <= label->width() + 1,
-                         qPrintable(QStringLiteral("cut label %1: %2").arg(label->objectName(), label->text())));
-        }
-        for (QPushButton* button : w->findChildren<QPushButton*>()) {
-            if (button->isVisible() && !button->text().isEmpty() && !qobject_cast<StageTab*>(button))
-                QVERIFY2(button->minimumSizeHint().width() <= button->width() + 1,
-                         qPrintable(QStringLiteral("cut button %1: %2").arg(button->objectName(), button->text())));
-        }
-        // The touch panels: nothing overlaps, leaves its panel or is cut.
-        QList<QWidget*> panels = {ui::book_grid(w), ui::chapter_grid(w), ui::verse_grid(w), ui::translations(w)};
-        if (ui::block(w))
-            panels << ui::block(w)->tabs;
-        for (QWidget* panel : panels) {
-            if (!panel->isVisible())
-                continue;
-            const QStringList found = faults(panel);
-            QVERIFY2(found.isEmpty(), qPrintable(panel->metaObject()->className() + QStringLiteral(":\n")
-                                                 + found.mid(0, 6).join(QLatin1Char('\n'))));
-        }
-        const QRect reader(ui::reader(w)->mapTo(w, QPoint(0, 0)), ui::reader(w)->size());
-        QVERIFY(reader.contains(QRect(ui::translations(w)->mapTo(w, QPoint(0, 0)), ui::translations(w)->size())));
+        check_fits(w, area);
+        if (QTest::currentTestFailed())
+            return;
 
         const QByteArray dir = qgetenv("SHOT_DIR");
         if (!dir.isEmpty()) {
@@ -154,6 +151,57 @@ private slots:
                 QVERIFY(out->grabWindow(0, 0, 0, g.width(), g.height())
                             .save(QStringLiteral("%1/output-%2x%3.png").arg(QString::fromLocal8Bit(dir)).arg(g.width()).arg(g.height())));
             }
+        }
+    }
+
+    // Every touch scale the settings dialog offers, with the longest strip
+    // the operator meets (a paged passage on screen, another ready, a note
+    // naming a file): the window fits its screen, nothing is cut, and a
+    // larger scale never gives smaller buttons, as a scale lowered to fit
+    // the screen once made scale 2 smaller than scale 1.
+    void fits_at_every_offered_scale_data()
+    {
+        layout_rows();
+    }
+    void fits_at_every_offered_scale()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("runs on a real X server (with_xvfb.sh)");
+        QFETCH(QString, layout);
+        const QRect area = first_area();
+        int last_height = 0;
+        for (double scale : {0.8, 1.0, 1.3, 1.5, 1.75, 2.0}) {
+            ControlFixture fx;
+            QVERIFY(fixture::write_passage_fixture_db(fx.db_path()));
+            QVERIFY(fx.open());
+            place_over_screen(fx);
+            fx.set("ui/layout", layout);
+            fx.set("lang/ui", "ro");
+            fx.set("ui/touch_scale", scale);
+            fx.settings->set_history({{19, 119, 1, 40}, {46, 13, 4, 7}, {22, 2, 10, 14}, {1, 1, 1}});
+            ControlWindow* w = fx.build();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QTRY_VERIFY(!ui::status(w)->text().isEmpty());
+            type(w, QStringLiteral("ps 119 1-40"));
+            key(w, Qt::Key_Return);
+            key(w, Qt::Key_Down);
+            QTRY_VERIFY(ui::live_label(w)->text().contains(QStringLiteral("pagina 2/")));
+            type(w, QStringLiteral("cant 2 10-14"));
+            emit w->plan().message(QStringLiteral("Planul nu a putut fi salvat: /home/operator/.config/Versalume/"
+                                                  "plan-duminica-dimineata.txt: Permission denied"));
+            QTest::qWait(100);
+            check_fits(w, area);
+            if (QTest::currentTestFailed()) {
+                qWarning("at touch scale %.2f", scale);
+                return;
+            }
+            // The note keeps its start and its end, shortened between them.
+            const QString note = qobject_cast<ElidedLabel*>(ui::note_label(w))->shown_text();
+            QVERIFY2(note.startsWith(QStringLiteral("Planul")) && note.endsWith(QStringLiteral("denied")), qPrintable(note));
+            const int height = ui::project_btn(w)->height();
+            QVERIFY2(height >= last_height, qPrintable(QStringLiteral("PROJECT %1 px high at scale %2, %3 px below it")
+                                                           .arg(height).arg(scale).arg(last_height)));
+            last_height = height;
         }
     }
 
@@ -187,9 +235,8 @@ private slots:
         }
         QVERIFY(fixture::write_fixture_db(fx.db_path(), fixture::default_fixture_translations(), verses));
         QVERIFY(fx.open());
-        const QRect area = QGuiApplication::screens().first()->availableGeometry();
-        fx.set("ui/geometry", QStringLiteral("%1,%2,%3,%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()));
-        fx.set("ui/maximised", false);
+        const QRect area = first_area();
+        place_over_screen(fx);
         fx.set("ui/layout", "columns");
         fx.set("ui/touch_scale", scale);
         ControlWindow* w = fx.build();
@@ -214,9 +261,8 @@ private slots:
             QSKIP("runs on a real X server (with_xvfb.sh)");
         ControlFixture fx;
         QVERIFY(fx.open());
-        const QRect area = QGuiApplication::screens().first()->availableGeometry();
-        fx.set("ui/geometry", QStringLiteral("%1,%2,%3,%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()));
-        fx.set("ui/maximised", false);
+        const QRect area = first_area();
+        place_over_screen(fx);
         fx.settings->set_screens({{-1, ScreenMode::Both, TopText::First}, {0, ScreenMode::Second, TopText::Second}});
         ControlWindow* w = fx.build();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -229,7 +275,8 @@ private slots:
         auto* tabs = dialog.findChild<QTabWidget*>();
         QVERIFY(tabs->tabBar()->width() >= tabs->tabBar()->sizeHint().width());
 
-        const QStringList names = {"look", "languages", "screens", "text", "ndi"};
+        const QStringList names = {"look", "languages", "screens", "text", "ndi", "remote"};
+        QCOMPARE(tabs->count(), names.size());
         const QByteArray dir = qgetenv("SHOT_DIR");
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
@@ -262,9 +309,7 @@ private slots:
     // as plan-<layout>-<size>.png.
     void plan_in_use_data()
     {
-        QTest::addColumn<QString>("layout");
-        QTest::newRow("block") << "block";
-        QTest::newRow("columns") << "columns";
+        layout_rows();
     }
     void plan_in_use()
     {
@@ -273,9 +318,8 @@ private slots:
         QFETCH(QString, layout);
         ControlFixture fx;
         QVERIFY(fx.open());
-        const QRect area = QGuiApplication::screens().first()->availableGeometry();
-        fx.set("ui/geometry", QStringLiteral("%1,%2,%3,%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()));
-        fx.set("ui/maximised", false);
+        const QRect area = first_area();
+        place_over_screen(fx);
         fx.set("ui/layout", layout);
         fx.set("lang/ui", "ro");
         ControlWindow* w = fx.build();
@@ -285,7 +329,7 @@ private slots:
         QVERIFY(w->plan().project(1));
         QVERIFY(w->plan().make_ready(2));
         QTest::qWait(300);
-        fits_and_nothing_cut(w, area);
+        check_fits(w, area);
         if (QTest::currentTestFailed())
             return;
         const QByteArray dir = qgetenv("SHOT_DIR");
