@@ -368,9 +368,10 @@ void add_dialog_rules(Sheet& sh, const Sizes& z)
                 .arg(px(int(24 * z.s)), sh.c("LINE"), sh.c("PANEL")));
     sh.rule("QCheckBox::indicator:checked",
             QStringLiteral("background: %1; border-color: %2;").arg(sh.c("ACCENT"), sh.c("ACCENT_HI")));
-    // The dialog's free-text fields ("textField") look like its spin boxes;
-    // unstyled, they were a bare dark strip in the dark theme.
-    sh.rule("QSpinBox, QDoubleSpinBox, QComboBox, QLineEdit#textField",
+    // The dialog's free-text fields ("textField", and the remote tab's PIN)
+    // look like its spin boxes; unstyled, they were a bare dark strip in the
+    // dark theme. (Only the tab's own line edits: a spin box holds one too.)
+    sh.rule("QSpinBox, QDoubleSpinBox, QComboBox, QLineEdit#textField, versalume--RemoteTab > QLineEdit",
             QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3; padding: %4; "
                            "min-height: %5; color: %6;")
                 .arg(sh.c("PANEL"), sh.c("LINE"), px(z.radius, 0.7), px(z.pad, 0.7), px(z.base, 0.6),
