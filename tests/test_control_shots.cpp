@@ -137,9 +137,9 @@ private slots:
                                      .arg(area.height());
             QVERIFY(w->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(name));
             // The strip and the button bar: what is ready, what is on air.
-            const QRect strip(ui::ready_label(w)->mapTo(w, QPoint(0, 0)) - QPoint(8, 8),
-                              ui::release_btn(w)->mapTo(w, QPoint(ui::release_btn(w)->width(), ui::release_btn(w)->height()))
-                                  + QPoint(8, 8));
+            const QRect strip = (in_parent(ui::ready_label(w), w) | in_parent(ui::live_label(w), w)
+                                 | in_parent(ui::release_btn(w), w))
+                                    .adjusted(-8, -8, 8, 8);
             QVERIFY(w->grab(strip).save(QStringLiteral("%1/onair-%2-%3x%4.png")
                                             .arg(QString::fromLocal8Bit(dir), QString::fromLatin1(QTest::currentDataTag()))
                                             .arg(area.width())
