@@ -205,6 +205,39 @@ private slots:
         }
     }
 
+    // A touch size changed while the program runs, up and back down, keeps
+    // the window on its screen with nothing cut, as at a start.
+    void scale_changed_while_running_data()
+    {
+        layout_rows();
+    }
+    void scale_changed_while_running()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("runs on a real X server (with_xvfb.sh)");
+        QFETCH(QString, layout);
+        ControlFixture fx;
+        QVERIFY(fx.open());
+        const QRect area = first_area();
+        place_over_screen(fx);
+        fx.set("ui/layout", layout);
+        fx.settings->set_history({{19, 23, 1}, {1, 1, 1}, {66, 22, 21}, {65, 1, 3}});
+        ControlWindow* w = fx.build();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->select(43, 3, 16);
+        w->project();
+        for (double scale : {2.0, 0.8, 1.5}) {
+            fx.set("ui/touch_scale", scale);
+            w->apply_settings();
+            QTest::qWait(100);   // the touch widgets measure again from the event loop
+            check_fits(w, area);
+            if (QTest::currentTestFailed()) {
+                qWarning("after a change to touch scale %.2f", scale);
+                return;
+            }
+        }
+    }
+
     // The columns layout stacks the chapter and verse grids in one column:
     // with the 150 psalms and the 176 verses of Psalm 119 both page in bands
     // an operator can use, and nothing overlaps.

@@ -341,9 +341,16 @@ void ControlWindow::_apply_theme()
         live_label->setMinimumHeight(on_air);
     };
     const double scale = qBound(0.75, settings.ui_touch_scale(), 2.0);
+    const QSize before = size();
     restyle(scale);
-    if (book_grid)
-        fit_screen(this, scale, restyle);
+    if (!book_grid)
+        return;
+    fit_screen(this, scale, restyle);
+    // A scale tried on the way may have grown the window past its screen
+    // before fitting took it down: the window keeps the size it had wherever
+    // the scale it ends with allows.
+    if (isVisible() && !isMaximized() && !isFullScreen())
+        resize(before.expandedTo(least_size(this)));
 }
 
 void ControlWindow::_build_ui()
