@@ -32,6 +32,17 @@ class ControlShots : public QObject {
     // as a maximised window is (there is no window manager under Xvfb).
     static QRect first_area() { return QGuiApplication::screens().first()->availableGeometry(); }
 
+    // The fixture's library opened, the window placed over the screen in
+    // the given layout.
+    static bool open_over_screen(ControlFixture& fx, const QString& layout)
+    {
+        if (!fx.open())
+            return false;
+        place_over_screen(fx);
+        fx.set("ui/layout", layout);
+        return true;
+    }
+
     static void place_over_screen(ControlFixture& fx)
     {
         const QRect area = first_area();
@@ -85,6 +96,12 @@ class ControlShots : public QObject {
     }
 
 private slots:
+    void init()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("runs on a real X server (with_xvfb.sh)");
+    }
+
     void fits_the_screen_data()
     {
         QTest::addColumn<QString>("layout");
@@ -102,17 +119,13 @@ private slots:
     }
     void fits_the_screen()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("runs on a real X server (with_xvfb.sh)");
         QFETCH(QString, layout);
         QFETCH(QString, theme);
         QFETCH(QString, lang);
         QFETCH(double, scale);
         ControlFixture fx;
-        QVERIFY(fx.open());
+        QVERIFY(open_over_screen(fx, layout));
         const QRect area = first_area();
-        place_over_screen(fx);
-        fx.set("ui/layout", layout);
         fx.set("ui/theme", theme);
         fx.set("lang/ui", lang);
         fx.set("ui/touch_scale", scale);
@@ -165,17 +178,13 @@ private slots:
     }
     void fits_at_every_offered_scale()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("runs on a real X server (with_xvfb.sh)");
         QFETCH(QString, layout);
         const QRect area = first_area();
         int last_height = 0;
         for (double scale : {0.8, 1.0, 1.3, 1.5, 1.75, 2.0}) {
             ControlFixture fx;
             QVERIFY(fixture::write_passage_fixture_db(fx.db_path()));
-            QVERIFY(fx.open());
-            place_over_screen(fx);
-            fx.set("ui/layout", layout);
+            QVERIFY(open_over_screen(fx, layout));
             fx.set("lang/ui", "ro");
             fx.set("ui/touch_scale", scale);
             fx.settings->set_history({{19, 119, 1, 40}, {46, 13, 4, 7}, {22, 2, 10, 14}, {1, 1, 1}});
@@ -213,14 +222,10 @@ private slots:
     }
     void scale_changed_while_running()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("runs on a real X server (with_xvfb.sh)");
         QFETCH(QString, layout);
         ControlFixture fx;
-        QVERIFY(fx.open());
+        QVERIFY(open_over_screen(fx, layout));
         const QRect area = first_area();
-        place_over_screen(fx);
-        fx.set("ui/layout", layout);
         fx.settings->set_history({{19, 23, 1}, {1, 1, 1}, {66, 22, 21}, {65, 1, 3}});
         ControlWindow* w = fx.build();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -253,8 +258,6 @@ private slots:
     }
     void columns_page_long_books_in_large_bands()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("runs on a real X server (with_xvfb.sh)");
         QFETCH(double, scale);
         QFETCH(int, least_page);
         ControlFixture fx;
@@ -267,10 +270,8 @@ private slots:
             }
         }
         QVERIFY(fixture::write_fixture_db(fx.db_path(), fixture::default_fixture_translations(), verses));
-        QVERIFY(fx.open());
+        QVERIFY(open_over_screen(fx, QStringLiteral("columns")));
         const QRect area = first_area();
-        place_over_screen(fx);
-        fx.set("ui/layout", "columns");
         fx.set("ui/touch_scale", scale);
         ControlWindow* w = fx.build();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -290,12 +291,9 @@ private slots:
     // scroll arrows and each screen row shows all its controls.
     void settings_dialog_shows_everything()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("runs on a real X server (with_xvfb.sh)");
         ControlFixture fx;
-        QVERIFY(fx.open());
+        QVERIFY(open_over_screen(fx, QStringLiteral("block")));
         const QRect area = first_area();
-        place_over_screen(fx);
         fx.settings->set_screens({{-1, ScreenMode::Both, TopText::First}, {0, ScreenMode::Second, TopText::Second}});
         ControlWindow* w = fx.build();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -346,14 +344,10 @@ private slots:
     }
     void plan_in_use()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("runs on a real X server (with_xvfb.sh)");
         QFETCH(QString, layout);
         ControlFixture fx;
-        QVERIFY(fx.open());
+        QVERIFY(open_over_screen(fx, layout));
         const QRect area = first_area();
-        place_over_screen(fx);
-        fx.set("ui/layout", layout);
         fx.set("lang/ui", "ro");
         ControlWindow* w = fx.build();
         QVERIFY(QTest::qWaitForWindowExposed(w));
