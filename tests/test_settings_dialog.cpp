@@ -588,6 +588,7 @@ void TestSettingsDialog::disabled_swatch_looks_disabled()
 
 // In the dark theme every field the operator types in wears the panel's
 // colour and height, the remote tab's PIN too: none is a bare dark strip.
+// The spin boxes show both their arrows.
 void TestSettingsDialog::typed_fields_wear_the_theme()
 {
     open_on("");
@@ -605,6 +606,16 @@ void TestSettingsDialog::typed_fields_wear_the_theme()
         QCOMPARE(ground(field), panel);
         QVERIFY2(field->height() >= d.margin->height() - 2, qPrintable(QString::number(field->height())));
     }
+    const QImage box = d.margin->grab().toImage();
+    const auto arrow_in = [&box](int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = box.width() - 30; x < box.width() - 2; ++x)
+                if (box.pixelColor(x, y).lightness() > 110)
+                    return true;
+        return false;
+    };
+    QVERIFY2(arrow_in(2, box.height() / 2), "no up arrow");
+    QVERIFY2(arrow_in(box.height() / 2, box.height() - 2), "no down arrow");
 }
 
 void TestSettingsDialog::color_button_text_color_data()
