@@ -72,7 +72,7 @@ RemoteState RemoteLink::state() const
         state.ready = ref(*session_.book(), *session_.chapter(), *session_.verse());
     if (const auto live = session_.live()) {
         state.live = ref(live->book, live->chapter, live->verse);
-        if (const auto next = session_.library().next_verse(live->book, live->chapter, live->verse))
+        if (const auto next = session_.neighbour(live->book, live->chapter, live->verse, 1))
             state.next = ref(next->book_id, next->chapter, next->verse);
     }
     state.on_air = session_.on_air();
@@ -84,9 +84,10 @@ QString RemoteLink::select(const QString& text)
     const auto named = name_reference(session_.library(), text);
     if (!named)
         return QStringLiteral("nothing found for \"%1\"").arg(text);
+    // The session's note says why: a book this database lacks, or a read
+    // that failed.
     if (!session_.select(named->book, named->chapter, named->verse))
-        return session_.read_error_note().isEmpty() ? QStringLiteral("the chapter could not be read")
-                                                    : session_.read_error_note();
+        return session_.note().isEmpty() ? QStringLiteral("the chapter could not be read") : session_.note();
     return {};
 }
 
@@ -100,7 +101,7 @@ QString RemoteLink::project(const std::optional<QString>& text)
     if (!session_.book() || !session_.chapter())
         return QStringLiteral("nothing is ready");
     if (!session_.project())
-        return QStringLiteral("the verse could not be read");
+        return session_.note().isEmpty() ? QStringLiteral("the verse could not be read") : session_.note();
     return {};
 }
 

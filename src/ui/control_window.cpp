@@ -815,8 +815,9 @@ void ControlWindow::_on_verse_activated(int verse)
 
 void ControlWindow::_on_history_picked(int book, int chapter, int verse, int verse_end)
 {
-    _select_reference(RefTriple{book, chapter, verse, verse_end}, false);
-    project();
+    // A reference this database cannot show projects nothing else instead.
+    if (_select_reference(RefTriple{book, chapter, verse, verse_end}, false))
+        project();
     _focus_search();
 }
 
@@ -832,11 +833,12 @@ void ControlWindow::_on_verse_extended(int verse)
     _focus_search();
 }
 
-void ControlWindow::_select_reference(const RefTriple& reference, bool from_search)
+bool ControlWindow::_select_reference(const RefTriple& reference, bool from_search)
 {
     from_search_ = from_search;
-    session_->select(reference);
+    const bool selected = session_->select(reference);
     from_search_ = false;
+    return selected;
 }
 
 void ControlWindow::_advance_stage()
@@ -972,10 +974,12 @@ void ControlWindow::_on_search_return()
     const ParseResult parsed = session_->parse(search->text());
     if (!parsed.candidates.isEmpty()) {
         const int chapter = parsed.chapter ? *parsed.chapter : session_->chapter().value_or(1);
-        // A typed range projects the whole passage.
-        _select_reference(RefTriple{parsed.candidates.first(), chapter, parsed.verse.value_or(1),
-                                    parsed.verse ? parsed.verse_end.value_or(0) : 0},
-                          true);
+        // A typed range projects the whole passage. A typed reference that
+        // was refused leaves the last ready verse off the screens too.
+        if (!_select_reference(RefTriple{parsed.candidates.first(), chapter, parsed.verse.value_or(1),
+                                         parsed.verse ? parsed.verse_end.value_or(0) : 0},
+                               true))
+            return;
     }
     if (session_->chapter() && !session_->verse())
         select(session_->book(), session_->chapter(), 1, true);
@@ -1075,7 +1079,8 @@ void ControlWindow::_on_projected(bool was_on_air)
     }
     verse_grid->set_current(session_->verse(), session_->verse_end());
     reader->set_current(session_->verse(), true, session_->verse_end());
-    _update_strip();
+    // A translation that lacks the verse is named there.
+    _update_strip(session_->note());
     // The box holds what is now on screen, all selected: the next typed
     // reference replaces it, whatever started the projection.
     _hide_popup();
@@ -1537,7 +1542,7 @@ void ControlWindow::apply_settings()
         remote_->apply_settings();
     QString note;
     if (session_->live() && _on_air() && !session_->refresh_live())
-        note = session_->read_error_note();
+        note = session_->note();
     _update_strip(note);
 }
 

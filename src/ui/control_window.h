@@ -230,7 +230,8 @@ private:
     // A verse held on the grid or in the reader: the ready verse becomes a
     // passage reaching it.
     void _on_verse_extended(int verse);
-    void _select_reference(const RefTriple& reference, bool from_search);
+    // False when the session refused it (the note says why).
+    bool _select_reference(const RefTriple& reference, bool from_search);
     // The live preview follows the first screen output.
     void _follow_first_output();
     // The ready preview is drawn when the window has nothing else to do.
