@@ -61,30 +61,6 @@ QString slide_ref(ControlWindow* w)
     return w->output()->slide().reference;
 }
 
-// Opens the settings with F1, lets `change` work the dialog as the operator
-// would, then presses OK or Cancel.
-void through_settings(ControlWindow* w, const std::function<void(SettingsDialog*)>& change, bool ok = true)
-{
-    auto* poll = new QTimer(w);
-    QObject::connect(poll, &QTimer::timeout, w, [=] {
-        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        change(dialog);
-        auto* box = dialog->findChild<QDialogButtonBox*>();
-        box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
-    });
-    poll->start(10);
-    QTest::keyClick(ui::search(w), Qt::Key_F1);
-}
-
-void choose(QComboBox* combo, const QString& data)
-{
-    combo->setCurrentIndex(combo->findData(data));
-}
-
 } // namespace
 
 class TestControl : public QObject {
@@ -1495,14 +1471,7 @@ private slots:
     // window, never hidden, the live verse throughout.
     void accepted_settings_never_flash_the_projectors()
     {
-        struct HideCounter : QObject {
-            int hides = 0;
-            bool eventFilter(QObject*, QEvent* e) override
-            {
-                hides += e->type() == QEvent::Hide ? 1 : 0;
-                return false;
-            }
-        } counter;
+        HideCounter counter;
         ControlWindow* w = open();
         QTRY_VERIFY(!ui::status(w)->text().isEmpty());
         w->select(43, 3, 16);

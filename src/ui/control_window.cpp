@@ -1229,61 +1229,107 @@ void ControlWindow::_rebuild_outputs()
     QList<ScreenConfig> configs = settings.screens();
     if (configs.isEmpty())
         configs.append(ScreenConfig{});
-    // The same outputs as before are kept and repainted in place: accepting
-    // the settings must not flash the projectors.
-    QList<ScreenConfig> current;
-    for (const OutputWindow* w : std::as_const(outputs_))
-        current.append(w->config());
-    if (!outputs_.isEmpty() && current == configs) {
-        _configure_ndi();
-        _attach_sinks();
-        return;
-    }
     const bool was_on = _on_air();
-    bool displaced = false;
     QHash<int, QString> lost;   // configured index -> the screen its window lost
     for (OutputWindow* w : std::as_const(outputs_)) {
-        if (const auto name = w->awaiting()) {
-            displaced = true;
+        if (const auto name = w->awaiting())
             lost.insert(w->config().screen, *name);
+    }
+    // An output whose monitor stays is kept and repainted in place, so that
+    // accepting the settings never flashes a projector; only outputs added,
+    // removed or moved to another monitor are built anew. A window waiting
+    // for its lost monitor stays with the entry that sent it there.
+    const QList<QScreen*> targets = _screens_for(configs);
+    QList<OutputWindow*> spare = outputs_;
+    QList<OutputWindow*> next, fresh;
+    const auto take = [&spare](const std::function<bool(const OutputWindow*)>& fits) -> OutputWindow* {
+        const auto it = std::find_if(spare.begin(), spare.end(), fits);
+        if (it == spare.end())
+            return nullptr;
+        OutputWindow* w = *it;
+        spare.erase(it);
+        return w;
+    };
+    for (int i = 0; i < configs.size(); ++i) {
+        const ScreenConfig& config = configs[i];
+        OutputWindow* w = take([&](const OutputWindow* o) { return o->awaiting() && o->config().screen == config.screen; });
+        if (!w && targets[i]) {
+            w = take([&](const OutputWindow* o) {
+                // A live window's monitor is the one it shows on.
+                const QScreen* monitor = o->is_live() && o->windowHandle() ? o->windowHandle()->screen()
+                                                                           : o->target_screen();
+                return !o->awaiting() && monitor == targets[i];
+            });
         }
+        if (w) {
+            w->set_config(config);
+        } else {
+            w = _new_output(config);
+            fresh.append(w);
+        }
+        next.append(w);
     }
     session_->set_sinks({});
-    for (OutputWindow* w : std::as_const(outputs_)) {
+    for (OutputWindow* w : std::as_const(spare)) {
         w->release();
         w->close();
         w->deleteLater();
     }
-    outputs_.clear();
-    for (const ScreenConfig& config : std::as_const(configs)) {
-        auto* w = new OutputWindow(nullptr, glyphs_);
-        w->set_backgrounds(backgrounds_);
-        w->set_config(config);
-        // Going on air with nothing on screen chooses the screens afresh.
-        connect(w, &OutputWindow::going_live, this, [this] {
-            if (!is_live())
-                _resolve_screens();
-        });
-        outputs_.append(w);
-    }
+    outputs_ = next;
     _configure_ndi();
     _resolve_screens();
-    // Rebuilt while a screen is missing: the new windows wait for their
-    // screens too, rather than falling back onto whatever screen is left.
-    if (displaced) {
-        QList<QScreen*> taken;
-        for (OutputWindow* w : std::as_const(outputs_)) {
-            w->await_screen(lost.value(w->config().screen));
-            if (QScreen* screen = _home_screen(w, taken)) {
-                w->stop_awaiting();
-                taken.append(screen);
-            }
+    // Built anew while a screen is missing: a window for the entry that
+    // lost it waits for that screen too, rather than falling back onto
+    // whatever screen is left.
+    QList<QScreen*> taken;
+    for (OutputWindow* w : std::as_const(outputs_)) {
+        if (w->is_live())
+            taken.append(w->target_screen());
+    }
+    for (OutputWindow* w : std::as_const(fresh)) {
+        if (!lost.contains(w->config().screen))
+            continue;
+        w->await_screen(lost.value(w->config().screen));
+        if (QScreen* screen = _home_screen(w, taken)) {
+            w->stop_awaiting();
+            taken.append(screen);
         }
     }
     _attach_sinks();
     _follow_first_output();
     if (was_on && session_->live())
         session_->refresh_live();
+}
+
+OutputWindow* ControlWindow::_new_output(const ScreenConfig& config)
+{
+    auto* w = new OutputWindow(nullptr, glyphs_);
+    w->set_backgrounds(backgrounds_);
+    w->set_config(config);
+    // Going on air with nothing on screen chooses the screens afresh.
+    connect(w, &OutputWindow::going_live, this, [this] {
+        if (!is_live())
+            _resolve_screens();
+    });
+    return w;
+}
+
+QList<QScreen*> ControlWindow::_screens_for(const QList<ScreenConfig>& configs) const
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const int own = int(screens.indexOf(_own_screen()));
+    QList<int> taken;
+    QList<QScreen*> out;
+    for (const ScreenConfig& config : configs) {
+        QList<int> avoid = taken;
+        if (own >= 0)
+            avoid.append(own);
+        const std::optional<int> picked = pick_screen(config.screen, int(screens.size()), avoid);
+        out.append(picked ? screens.at(*picked) : nullptr);
+        if (picked)
+            taken.append(*picked);
+    }
+    return out;
 }
 
 void ControlWindow::_follow_first_output()
@@ -1355,11 +1401,13 @@ void ControlWindow::_attach_sinks()
 
 void ControlWindow::_resolve_screens()
 {
-    QList<QScreen*> taken;
-    for (OutputWindow* w : std::as_const(outputs_)) {
-        if (QScreen* screen = w->resolve_screen(w->config().screen, this, taken))
-            taken.append(screen);
-    }
+    QList<ScreenConfig> configs;
+    for (const OutputWindow* w : std::as_const(outputs_))
+        configs.append(w->config());
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QList<QScreen*> targets = _screens_for(configs);
+    for (int i = 0; i < outputs_.size(); ++i)
+        outputs_[i]->resolve_screen(targets[i] ? int(screens.indexOf(targets[i])) : -1);
 }
 
 void ControlWindow::_start_output()

@@ -160,6 +160,11 @@ private:
 
     // ---- output targets ----
     void _rebuild_outputs();
+    OutputWindow* _new_output(const ScreenConfig& config);
+    // The monitor each configuration resolves to, in order: an index that
+    // exists wins, automatic ones avoid the earlier ones' monitors and the
+    // control window's own.
+    QList<QScreen*> _screens_for(const QList<ScreenConfig>& configs) const;
     void _configure_ndi();
     void _resolve_screens();
     void _start_output();
