@@ -647,6 +647,8 @@ private slots:
         QVERIFY(!w->output()->slide().lines.isEmpty());
         QCOMPARE(ui::live_label(w)->text(), QStringLiteral("PE ECRAN:  Ioan 3:16"));
         QCOMPARE(ui::note_label(w)->text(), acts);
+        // The note leaves the ready reference its room.
+        QTRY_VERIFY(ui::ready_label(w)->width() >= ui::ready_label(w)->sizeHint().width());
 
         // Down from the missing verse, Up back over it.
         key(w, Qt::Key_Down);

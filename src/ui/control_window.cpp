@@ -453,6 +453,9 @@ void ControlWindow::_build_ui()
     note_label = new QLabel;
     note_label->setProperty(PART, "note_label");
     note_label->setObjectName(QStringLiteral("statusLabel"));
+    // A long note is cut short rather than squeezing the ready and live
+    // references out of the strip.
+    note_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     live_label = new QLabel;
     live_label->setProperty(PART, "live_label");
     live_label->setObjectName(QStringLiteral("liveLabel"));
