@@ -290,7 +290,7 @@ std::optional<VerseRef> ProjectionSession::neighbour(int book, int chapter, int 
 {
     const QList<Translation> shown = shown_translations();
     std::optional<VerseRef> at = VerseRef{book, chapter, verse};
-    // Ends: every step moves on by one verse, chapter or book.
+    // Each step moves on, and there is none past either end of the Bible.
     do {
         at = delta > 0 ? lib_.next_verse(at->book_id, at->chapter, at->verse)
                        : lib_.prev_verse(at->book_id, at->chapter, at->verse);
@@ -477,6 +477,7 @@ QString ProjectionSession::push_live(bool begin)
         const QList<Translation> absent = missing_in(*live_);
         if (absent.size() == shown_translations().size())
             return missing_note(*live_, absent);
+        live_absent_ = absent;
         if (!paged_)
             repage();
         for (int i = 0; i < sinks_.size(); ++i) {
@@ -542,13 +543,7 @@ bool ProjectionSession::project_ready(bool stepping)
     }
     push_history(*live_, stepping);
     // On air in one translation only: the strip says which one lacks it.
-    // (Read a moment ago, so this cannot fail now.)
-    QList<Translation> absent;
-    try {
-        absent = missing_in(*live_);
-    } catch (const DatabaseError&) {
-    }
-    note_ = absent.isEmpty() ? QString() : missing_note(*live_, absent);
+    note_ = live_absent_.isEmpty() ? QString() : missing_note(*live_, live_absent_);
     emit live_changed();
     emit projected(was_on);
     return true;

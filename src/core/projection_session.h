@@ -192,6 +192,7 @@ private:
     std::optional<int> pending_end_;          // the end select(RefTriple) asks for
     Chapter chapter_text_;
     std::optional<RefTriple> live_;
+    QList<Translation> live_absent_;          // the shown ones lacking the live reference
     QList<int> live_verses_;                  // the live passage's verses
     QList<QList<PageSpan>> sink_pages_;       // per sink, its pages of them
     int page_ = 0;
