@@ -160,6 +160,13 @@ private slots:
         QVERIFY(answer.json.value("error").toString().contains("qqqq zzzz"));
         QCOMPARE(live(), std::optional<RefTriple>(RefTriple{43, 3, 16}));
         QCOMPARE(session->verse(), std::optional<int>(16));
+        // A book the database lacks: refused with the session's note,
+        // never another book's verse.
+        const HttpAnswer missing = post("/api/project", R"({"ref": "exod 3 4"})");
+        QCOMPARE(missing.status, 422);
+        QCOMPARE(missing.json.value("error").toString(), QStringLiteral(u"Exodul (lipsește în Test RO, Test EN)"));
+        QCOMPARE(live(), std::optional<RefTriple>(RefTriple{43, 3, 16}));
+        QCOMPARE(session->book(), std::optional<int>(43));
     }
 
     void fifty_clients_hear_every_projection()
