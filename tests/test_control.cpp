@@ -647,6 +647,8 @@ private slots:
         QVERIFY(!w->output()->slide().lines.isEmpty());
         QCOMPARE(ui::live_label(w)->text(), QStringLiteral("PE ECRAN:  Ioan 3:16"));
         QCOMPARE(ui::note_label(w)->text(), acts);
+        // No bare background in the ready preview as if it would go up.
+        QTRY_VERIFY(ui::ready_preview(w)->is_empty());
         // The note leaves the ready reference its room.
         QTRY_VERIFY(ui::ready_label(w)->width() >= ui::ready_label(w)->sizeHint().width());
 
@@ -680,6 +682,7 @@ private slots:
         QCOMPARE(slide_ref(w), QStringLiteral("Luca 17:36"));
         QCOMPARE(w->output()->slide().lines.size(), 1);
         QCOMPARE(ui::note_label(w)->text(), QStringLiteral(u"Luca 17:36 (lipsește în Test EN)"));
+        QTRY_VERIFY(!ui::ready_preview(w)->is_empty());
     }
 
     void stepping_at_the_ends_data()

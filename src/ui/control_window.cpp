@@ -1378,7 +1378,9 @@ void ControlWindow::_render_ready_preview()
             slide = session_->slide_for(first->config(), OutputKind::Screen, ready->book, ready->chapter,
                                         ready->verse);
         }
-        ready_preview->set_frame(preview_renderer_->render(slide, size));
+        // A verse no shown translation holds will not go up: no bare
+        // background that looks as if it would.
+        ready_preview->set_frame(slide.lines.isEmpty() ? QImage() : preview_renderer_->render(slide, size));
     } catch (const DatabaseError&) {
         ready_preview->set_frame(QImage());
     }
