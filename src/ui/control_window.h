@@ -160,6 +160,11 @@ private:
 
     // ---- output targets ----
     void _rebuild_outputs();
+    OutputWindow* _new_output(const ScreenConfig& config);
+    // The monitor each configuration resolves to, in order: an index that
+    // exists wins, automatic ones avoid the earlier ones' monitors and the
+    // control window's own.
+    QList<QScreen*> _screens_for(const QList<ScreenConfig>& configs) const;
     void _configure_ndi();
     void _resolve_screens();
     void _start_output();
@@ -231,7 +236,8 @@ private:
     // A verse held on the grid or in the reader: the ready verse becomes a
     // passage reaching it.
     void _on_verse_extended(int verse);
-    void _select_reference(const RefTriple& reference, bool from_search);
+    // False when the session refused it (the note says why).
+    bool _select_reference(const RefTriple& reference, bool from_search);
     // The live preview follows the first screen output.
     void _follow_first_output();
     // The ready preview is drawn when the window has nothing else to do.
