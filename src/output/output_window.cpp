@@ -71,11 +71,17 @@ void OutputWindow::claim()
     // Again, since moving the native window to another screen may have
     // resized it to that screen's old idea of our geometry.
     setGeometry(geo);
-    invalidate();
     // Text fades in over the background, which shows at once.
     if (transition_ms_ > 0)
         start_fade(background_frame(), frame());
     update();
+}
+
+void OutputWindow::share(std::shared_ptr<FrameCache> frames, std::shared_ptr<FadeBlends> blends)
+{
+    renderer_.set_frames(frames);
+    background_renderer_.set_frames(std::move(frames));
+    fader_->set_blends(std::move(blends));
 }
 
 void OutputWindow::release()
@@ -202,6 +208,8 @@ void OutputWindow::paintEvent(QPaintEvent*)
 {
     const QImage image = shown_frame();
     QPainter painter(this);
+    // Every pixel is the frame's: copied, not blended over what was there.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, image);
     if (image.cacheKey() != shown_key_) {
         shown_key_ = image.cacheKey();

@@ -21,6 +21,7 @@
 
 namespace versalume {
 
+class FadeBlends;
 class Fader;
 class GlyphCache;
 
@@ -64,8 +65,12 @@ public:
     // Shares a background picture cache with the other outputs.
     void set_backgrounds(std::shared_ptr<BackgroundCache> backgrounds)
     {
-        renderer_.set_backgrounds(std::move(backgrounds));
+        renderer_.set_backgrounds(backgrounds);
+        background_renderer_.set_backgrounds(std::move(backgrounds));
     }
+    // Shares painted frames and fade steps with the other outputs, so that
+    // outputs showing the same paint and blend once.
+    void share(std::shared_ptr<FrameCache> frames, std::shared_ptr<FadeBlends> blends);
 
     // Live, but its screen went away: hidden, waiting for the screen named
     // here ("" = not known) to come back.

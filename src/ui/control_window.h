@@ -32,6 +32,8 @@ namespace versalume {
 class BookGrid;
 class FramePreview;
 class BackgroundCache;
+class FadeBlends;
+class FrameCache;
 class GlyphCache;
 class SearchWorker;
 class HistoryStrip;
@@ -254,6 +256,8 @@ private:
     PlanRunner* plan_ = nullptr;
     std::shared_ptr<GlyphCache> glyphs_;      // shared by every output
     std::shared_ptr<BackgroundCache> backgrounds_;   // shared by every output
+    std::shared_ptr<FrameCache> frames_;      // shared by every output and the ready preview
+    std::shared_ptr<FadeBlends> blends_;      // shared by the screen outputs
     QString _background_note(const QString& path, bool too_large) const;
     // The word search, off the typing thread: its results fill the popup.
     SearchWorker* words_ = nullptr;           // owned
