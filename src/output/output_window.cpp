@@ -191,7 +191,13 @@ void OutputWindow::show_slide(const Slide& slide)
         start_fade(from, frame());
     else
         fader_->stop();
-    update();
+    // On air, the new picture goes to the screen now, before the control
+    // window redraws its panels and before the stream is served: the
+    // audience's screen is what the operator waits for.
+    if (isVisible())
+        repaint();
+    else
+        update();
 }
 
 void OutputWindow::invalidate()
