@@ -12,6 +12,7 @@
 #include "bench_setup.h"
 #include "control_window.h"
 #include "fader.h"
+#include "fit_cache.h"
 #include "ndi_out.h"
 #include "ndi_output.h"
 #include "output_window.h"
@@ -85,8 +86,24 @@ void bench_passage_frames(ProjectionSession& session, NdiOutput& sizer)
     const RefTriple psalm{19, 119, 1, 40};
     const QList<int> verses = session.passage_verses(psalm);
     int pages = 0;
-    report("paging Ps 119:1-40 for one 1080p output",
-           timings(10, [&] { pages = int(session.pages_for(sizer, psalm, verses).size()); }), 16);
+    // Each run pages afresh (as every output did before), then once more as
+    // a second output of the same size and style, or the passage projected
+    // again, now does: from the fits the first one found.
+    std::vector<double> cold, warm;
+    for (int run = 0; run < 11; ++run) {
+        sizer.share(nullptr, std::make_shared<FitCache>());
+        QElapsedTimer t;
+        t.start();
+        pages = int(session.pages_for(sizer, psalm, verses).size());
+        cold.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.start();
+        session.pages_for(sizer, psalm, verses);
+        warm.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    cold.erase(cold.begin());   // the first warms the font caches
+    warm.erase(warm.begin());
+    report("paging Ps 119:1-40 at 1080p, before: each output", cold, 16);
+    report("paging Ps 119:1-40 at 1080p, after: an output of a size paged", warm, 16);
     std::printf("  Ps 119:1-40 at 1080p: %d pages\n", pages);
 }
 

@@ -1,6 +1,7 @@
 // Rendering of slides, checked on the pixels of the frames the renderer
 // paints, and the screen output window around it.
 
+#include "fit_cache.h"
 #include "output_window.h"
 #include "settings.h"
 #include "slide.h"
@@ -550,6 +551,33 @@ private slots:
         a.render(styled(slide), size);
         b.render(styled(slide), size);
         QCOMPARE(frames->size(), 1);
+    }
+
+    // Page fits remembered: the same answers as the renderer's own test,
+    // asked once per slide, size and minimum, whoever asks.
+    void fits_remembered_per_slide_and_size()
+    {
+        FitCache fits;
+        Slide short_text, long_text;
+        short_text.lines = {make_line("Amen")};
+        long_text.lines = {make_line(QStringLiteral("lumina lumii ").repeated(200))};
+        short_text.lines[0].max_pct = long_text.lines[0].max_pct = 12;
+        struct Case {
+            const Slide* slide;
+            QSize size;
+            double min_pct;
+        };
+        const Case cases[] = {
+            {&short_text, {1920, 1080}, 5}, {&long_text, {1920, 1080}, 5}, {&long_text, {1920, 1080}, 1},
+            {&long_text, {640, 360}, 5},    {&short_text, {640, 360}, 5},
+        };
+        for (const Case& c : cases)
+            QCOMPARE(fits.readable(styled(*c.slide), c.size, c.min_pct),
+                     SlideRenderer::readable(styled(*c.slide), c.size, c.min_pct));
+        QCOMPARE(fits.size(), 5);
+        QVERIFY(fits.readable(styled(short_text), {1920, 1080}, 5));
+        QVERIFY(!fits.readable(styled(long_text), {1920, 1080}, 5));
+        QCOMPARE(fits.size(), 5);
     }
 
     // The screen window paints its slide as the renderer does.

@@ -9,7 +9,8 @@
 namespace versalume {
 
 NdiOutput::NdiOutput(NdiSender& sender, std::shared_ptr<GlyphCache> glyphs)
-    : sender_(sender), renderer_(glyphs), background_renderer_(glyphs), fader_(std::make_unique<Fader>())
+    : sender_(sender), renderer_(glyphs), background_renderer_(glyphs), fits_(std::make_shared<FitCache>()),
+      fader_(std::make_unique<Fader>())
 {
     // Every step of a fade goes out as a frame of its own, blended by the
     // sender thread.
@@ -30,8 +31,9 @@ QImage NdiOutput::frame()
     return renderer_.render(slide_, size_);
 }
 
-void NdiOutput::share(std::shared_ptr<FrameCache> frames)
+void NdiOutput::share(std::shared_ptr<FrameCache> frames, std::shared_ptr<FitCache> fits)
 {
+    fits_ = fits ? std::move(fits) : std::make_shared<FitCache>();
     renderer_.set_frames(frames);
     background_renderer_.set_frames(std::move(frames));
 }
@@ -138,7 +140,7 @@ void NdiOutput::settle()
 
 bool NdiOutput::readable(const Slide& slide, double min_pct) const
 {
-    return SlideRenderer::readable(slide, size_, min_pct);
+    return fits_->readable(slide, size_, min_pct);
 }
 
 } // namespace versalume

@@ -4,6 +4,7 @@
 // at the stream's size and hands the new frame to the sender.
 
 #include "output_sink.h"
+#include "fit_cache.h"
 #include "slide_renderer.h"
 
 #include <QImage>
@@ -42,9 +43,9 @@ public:
         renderer_.set_backgrounds(backgrounds);
         background_renderer_.set_backgrounds(std::move(backgrounds));
     }
-    // Shares painted frames with the screen outputs: a stream dressed as a
-    // screen of the same size paints nothing of its own.
-    void share(std::shared_ptr<FrameCache> frames);
+    // Shares painted frames and page fits with the screen outputs: a stream
+    // dressed as a screen of the same size paints and pages nothing of its own.
+    void share(std::shared_ptr<FrameCache> frames, std::shared_ptr<FitCache> fits);
 
     // Going on air from nothing starts the stream afresh.
     void begin_live() override;
@@ -77,6 +78,7 @@ private:
     void fade(const QImage& from, const QImage& to);
 
     SlideRenderer background_renderer_;
+    std::shared_ptr<FitCache> fits_;
     std::unique_ptr<Fader> fader_;
     int transition_ms_ = 0;
     int interval_ms_ = 33;

@@ -13,7 +13,8 @@
 namespace versalume {
 
 OutputWindow::OutputWindow(QWidget* parent, std::shared_ptr<GlyphCache> glyphs)
-    : QWidget(parent, Qt::Window), renderer_(glyphs), background_renderer_(glyphs), fader_(new Fader(this))
+    : QWidget(parent, Qt::Window), renderer_(glyphs), background_renderer_(glyphs),
+      fits_(std::make_shared<FitCache>()), fader_(new Fader(this))
 {
     connect(fader_, &Fader::frame, this, [this] { update(); });
     connect(fader_, &Fader::finished, this, &OutputWindow::fade_finished);
@@ -77,8 +78,10 @@ void OutputWindow::claim()
     update();
 }
 
-void OutputWindow::share(std::shared_ptr<FrameCache> frames, std::shared_ptr<FadeBlends> blends)
+void OutputWindow::share(std::shared_ptr<FrameCache> frames, std::shared_ptr<FadeBlends> blends,
+                         std::shared_ptr<FitCache> fits)
 {
+    fits_ = fits ? std::move(fits) : std::make_shared<FitCache>();
     renderer_.set_frames(frames);
     background_renderer_.set_frames(std::move(frames));
     fader_->set_blends(std::move(blends));
@@ -146,7 +149,7 @@ bool OutputWindow::readable(const Slide& slide, double min_pct) const
     QSize at = target_screen_ ? target_screen_->geometry().size() : size();
     if (isVisible() || at.isEmpty())
         at = size();
-    return SlideRenderer::readable(slide, at, min_pct);
+    return fits_->readable(slide, at, min_pct);
 }
 
 bool OutputWindow::is_live() const

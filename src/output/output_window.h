@@ -7,6 +7,7 @@
 #include "output_sink.h"
 #include "settings.h"
 #include "slide.h"
+#include "fit_cache.h"
 #include "slide_renderer.h"
 
 #include <QImage>
@@ -68,9 +69,10 @@ public:
         renderer_.set_backgrounds(backgrounds);
         background_renderer_.set_backgrounds(std::move(backgrounds));
     }
-    // Shares painted frames and fade steps with the other outputs, so that
-    // outputs showing the same paint and blend once.
-    void share(std::shared_ptr<FrameCache> frames, std::shared_ptr<FadeBlends> blends);
+    // Shares painted frames, fade steps and page fits with the other
+    // outputs, so that outputs showing the same paint, blend and page once.
+    void share(std::shared_ptr<FrameCache> frames, std::shared_ptr<FadeBlends> blends,
+               std::shared_ptr<FitCache> fits);
 
     // Live, but its screen went away: hidden, waiting for the screen named
     // here ("" = not known) to come back.
@@ -122,6 +124,7 @@ private:
     void fade_finished();
 
     SlideRenderer background_renderer_;
+    std::shared_ptr<FitCache> fits_;
     Fader* fader_;
     int transition_ms_ = 0;
     bool fading_out_ = false;

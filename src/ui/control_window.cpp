@@ -203,7 +203,7 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
     : QMainWindow(parent), lib(lib_), settings(settings_),
       session_(new ProjectionSession(lib_, settings_, this)), glyphs_(std::make_shared<GlyphCache>()),
       backgrounds_(std::make_shared<BackgroundCache>()), frames_(std::make_shared<FrameCache>()),
-      blends_(std::make_shared<FadeBlends>())
+      blends_(std::make_shared<FadeBlends>()), fits_(std::make_shared<FitCache>())
 {
     // A renderer meets a picture it cannot show while it paints; the strip
     // says so once the paint is over.
@@ -229,7 +229,7 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
     ndi_ = new NdiSender(settings, this);
     ndi_sink_ = std::make_unique<NdiOutput>(*ndi_, glyphs_);
     ndi_sink_->set_backgrounds(backgrounds_);
-    ndi_sink_->share(frames_);
+    ndi_sink_->share(frames_, fits_);
     connect(session_, &ProjectionSession::ready_changed, this, &ControlWindow::_on_ready_changed);
     connect(session_, &ProjectionSession::projected, this, &ControlWindow::_on_projected);
     connect(session_, &ProjectionSession::live_changed, this, &ControlWindow::_on_live_changed);
@@ -1259,7 +1259,7 @@ void ControlWindow::_rebuild_outputs()
     for (const ScreenConfig& config : std::as_const(configs)) {
         auto* w = new OutputWindow(nullptr, glyphs_);
         w->set_backgrounds(backgrounds_);
-        w->share(frames_, blends_);
+        w->share(frames_, blends_, fits_);
         w->set_config(config);
         // Going on air with nothing on screen chooses the screens afresh.
         connect(w, &OutputWindow::going_live, this, [this] {
