@@ -208,15 +208,10 @@ inline FakeNdiState* fake_ndi()
 inline uint64_t ndi_checksum(const QImage& picture)
 {
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    uint64_t h = 1469598103934665603ULL;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        for (qsizetype i = 0; i < qsizetype(image.width()) * 4; ++i) {
-            h ^= row[i];
-            h *= 1099511628211ULL;
-        }
-    }
-    return h;
+    QByteArray bytes;
+    for (int y = 0; y < image.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 4);
+    return fake_ndi_checksum(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
 }
 
 } // namespace versalume::testing

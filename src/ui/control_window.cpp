@@ -1,6 +1,7 @@
 #include "control_window.h"
 
 #include "background_cache.h"
+#include "fader.h"
 #include "glyph_cache.h"
 #include "i18n.h"
 #include "library.h"
@@ -209,7 +210,8 @@ void balance_range_column(Library& lib, RangeGrid* chapters, RangeGrid* verses, 
 ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent)
     : QMainWindow(parent), lib(lib_), settings(settings_),
       session_(new ProjectionSession(lib_, settings_, this)), glyphs_(std::make_shared<GlyphCache>()),
-      backgrounds_(std::make_shared<BackgroundCache>())
+      backgrounds_(std::make_shared<BackgroundCache>()), frames_(std::make_shared<FrameCache>()),
+      blends_(std::make_shared<FadeBlends>()), fits_(std::make_shared<FitCache>())
 {
     // A renderer meets a picture it cannot show while it paints; the strip
     // says so once the paint is over.
@@ -235,6 +237,7 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
     ndi_ = new NdiSender(settings, this);
     ndi_sink_ = std::make_unique<NdiOutput>(*ndi_, glyphs_);
     ndi_sink_->set_backgrounds(backgrounds_);
+    ndi_sink_->share(frames_, fits_);
     connect(session_, &ProjectionSession::ready_changed, this, &ControlWindow::_on_ready_changed);
     connect(session_, &ProjectionSession::projected, this, &ControlWindow::_on_projected);
     connect(session_, &ProjectionSession::live_changed, this, &ControlWindow::_on_live_changed);
@@ -242,6 +245,9 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
     connect(session_, &ProjectionSession::note_changed, this, [this](const QString& note) { _update_strip(note); });
     connect(session_, &ProjectionSession::page_changed, this, [this] { _update_strip(); });
     preview_renderer_ = std::make_unique<SlideRenderer>(glyphs_);
+    // A ready slide drawn for the preview is the frame PROJECT then shows.
+    preview_renderer_->set_backgrounds(backgrounds_);
+    preview_renderer_->set_frames(frames_);
     ready_preview_timer_ = new QTimer(this);
     ready_preview_timer_->setSingleShot(true);
     ready_preview_timer_->setInterval(READY_PREVIEW_IDLE_MS);
@@ -1351,6 +1357,7 @@ OutputWindow* ControlWindow::_new_output(const ScreenConfig& config)
 {
     auto* w = new OutputWindow(nullptr, glyphs_);
     w->set_backgrounds(backgrounds_);
+    w->share(frames_, blends_, fits_);
     w->set_config(config);
     // Going on air with nothing on screen chooses the screens afresh.
     connect(w, &OutputWindow::going_live, this, [this] {

@@ -32,6 +32,9 @@ namespace versalume {
 class BookGrid;
 class FramePreview;
 class BackgroundCache;
+class FadeBlends;
+class FitCache;
+class FrameCache;
 class GlyphCache;
 class SearchWorker;
 class HistoryStrip;
@@ -261,6 +264,9 @@ private:
     PlanRunner* plan_ = nullptr;
     std::shared_ptr<GlyphCache> glyphs_;      // shared by every output
     std::shared_ptr<BackgroundCache> backgrounds_;   // shared by every output
+    std::shared_ptr<FrameCache> frames_;      // shared by every output and the ready preview
+    std::shared_ptr<FadeBlends> blends_;      // shared by the screen outputs
+    std::shared_ptr<FitCache> fits_;          // shared by every output
     QString _background_note(const QString& path, bool too_large) const;
     // The word search, off the typing thread: its results fill the popup.
     SearchWorker* words_ = nullptr;           // owned
