@@ -110,11 +110,12 @@ private slots:
         QTest::addColumn<double>("scale");
         for (double scale : {1.0, 2.0}) {
             const QString suffix = scale == 1.0 ? QString() : QStringLiteral("-scale2");
-            const auto row = [&](const char* tag) { return qPrintable(QString::fromLatin1(tag) + suffix); };
-            QTest::newRow(row("block-dark")) << "block" << "dark" << "ro" << scale;
-            QTest::newRow(row("block-light")) << "block" << "light" << "en" << scale;
-            QTest::newRow(row("columns-dark")) << "columns" << "dark" << "en" << scale;
-            QTest::newRow(row("columns-light")) << "columns" << "light" << "ro" << scale;
+            // The tag's bytes must outlive the newRow call they are given to.
+            const auto row = [&](const char* tag) { return (QString::fromLatin1(tag) + suffix).toLatin1(); };
+            QTest::newRow(row("block-dark").constData()) << "block" << "dark" << "ro" << scale;
+            QTest::newRow(row("block-light").constData()) << "block" << "light" << "en" << scale;
+            QTest::newRow(row("columns-dark").constData()) << "columns" << "dark" << "en" << scale;
+            QTest::newRow(row("columns-light").constData()) << "columns" << "light" << "ro" << scale;
         }
     }
     void fits_the_screen()

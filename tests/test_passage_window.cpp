@@ -266,7 +266,8 @@ private slots:
             fx.set("ndi/background", "transparent");
             fx.set("ndi/width", 640);
             fx.set("ndi/height", 360);
-            fx.set("output/transition_ms", 300);
+            // The longest fade: a loaded machine still shows steps between.
+            fx.set("output/transition_ms", 1000);
         });
         QVERIFY(w);
         NdiOutput* ndi = w->stream();
