@@ -189,6 +189,13 @@ void UsfmBook::read(const QString& text)
 
 QString unzip(const QString& zip, const QTemporaryDir& into)
 {
+#ifdef Q_OS_WIN
+    // Windows has no unzip command, and a copy found on the PATH (from some
+    // other package) is not one this tool can vouch for.
+    Q_UNUSED(into);
+    throw ImportError(QStringLiteral("%1: reading a .zip is not supported on Windows; "
+                                     "unpack it (Extract All) and give the folder instead").arg(zip));
+#else
     const QString program = QStandardPaths::findExecutable(QStringLiteral("unzip"));
     if (program.isEmpty())
         throw ImportError(QStringLiteral("%1: reading a .zip needs the 'unzip' command; "
@@ -201,6 +208,7 @@ QString unzip(const QString& zip, const QTemporaryDir& into)
         throw ImportError(QStringLiteral("%1: cannot unpack: %2")
                               .arg(zip, QString::fromLocal8Bit(process.readAllStandardError()).simplified()));
     return into.path();
+#endif
 }
 
 QStringList usfm_files(const QString& folder)

@@ -1,0 +1,295 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows x86-64 program folder on Debian 12 and zips it.
+#
+#   scripts/build-windows.sh [qt|all]     (default: all)
+#
+#   qt   install the toolchain and build Qt for Windows into the cache only
+#   all  also SQLite, the program, the importer, the tests, the folder and zip
+#
+# Qt for Windows is not packaged by Debian: it is built once from Debian's own
+# qt6-base source into $VERSALUME_WIN_CACHE (default /var/cache/versalume-win),
+# in a folder named after a hash of its recipe (source version, compiler,
+# configure flags, patches), so a changed recipe builds anew and an unchanged
+# one is reused by every clone on the machine. It takes about 50 CPU-minutes.
+#
+# Output: build-windows/ (the CMake build) and build-windows/Versalume/ (the
+# program folder) with build-windows/Versalume-<version>-windows-x64.zip.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+STAGE=${1:-all}
+CACHE=${VERSALUME_WIN_CACHE:-/var/cache/versalume-win}
+OUT=${VERSALUME_WIN_BUILD:-$ROOT/build-windows}
+JOBS=${JOBS:-$(nproc)}
+TRIPLE=x86_64-w64-mingw32
+TOOLCHAIN_FILE=$ROOT/cmake/mingw-w64-x86_64.cmake
+QT_PATCH=$ROOT/scripts/windows/qt6-base-mingw.patch
+
+WIN_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+              wine wine64 cmake ninja-build tcl pkg-config dpkg-dev zip xz-utils
+              qt6-base-dev fonts-dejavu-core)
+
+log() { echo "[build-windows] $*"; }
+as_root() { if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi; }
+
+# --- toolchain ---------------------------------------------------------------
+
+install_toolchain() {
+  local missing=() p
+  for p in "${WIN_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    log "installing: ${missing[*]}"
+    as_root apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# Source packages come from the same archive and suites as the binary ones:
+# a deb-src entry mirroring every deb entry of debian.sources.
+ensure_deb_src() {
+  local main=/etc/apt/sources.list.d/debian.sources
+  local src=/etc/apt/sources.list.d/versalume-src.sources
+  if apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Version:'; then return 0; fi
+  [ -f "$main" ] || { echo "no $main to mirror as deb-src: add a deb-src entry by hand" >&2; exit 1; }
+  log "adding deb-src entries mirroring $main"
+  sed -n 's/^Types:.*\bdeb\b.*/Types: deb-src/; /^#/d; p' "$main" | as_root tee "$src" >/dev/null
+  as_root apt-get update -qq
+}
+
+src_version() { apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -V | tail -1; }
+pkg_version() { apt-cache policy "$1" | sed -n 's/^ *Candidate: //p'; }
+
+# --- Qt for Windows ------------------------------------------------------------
+
+# Only what the program uses: Core, Gui, Widgets, Test; the windows, offscreen
+# and minimal platforms; Fusion and the Windows styles; ico and jpeg images.
+QT_FLAGS=(
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+  -DFEATURE_optimize_size=ON
+  -DQT_QMAKE_TARGET_MKSPEC=win32-g++
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF
+  -DFEATURE_direct2d=OFF
+  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF
+  -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF
+  -DFEATURE_zstd=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
+  -DFEATURE_system_freetype=OFF -DFEATURE_freetype=ON -DFEATURE_system_harfbuzz=OFF
+  -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF -DFEATURE_jpeg=ON -DFEATURE_gif=OFF
+  -DFEATURE_style_fusion=ON -DFEATURE_style_windows=ON -DFEATURE_style_windowsvista=ON
+  -DFEATURE_inputdialog=OFF -DFEATURE_mdiarea=OFF -DFEATURE_calendarwidget=OFF
+  -DFEATURE_datetimeedit=OFF -DFEATURE_dial=OFF -DFEATURE_lcdnumber=OFF
+  -DFEATURE_splashscreen=OFF -DFEATURE_toolbox=OFF -DFEATURE_wizard=OFF
+)
+
+# The recipe: everything that changes the built Qt. Its hash names the folder.
+qt_recipe() {
+  echo "qt6-base $(src_version qt6-base)"
+  echo "libwine-dev $(pkg_version libwine-dev)"
+  echo "g++ $($TRIPLE-g++-posix --version | head -1)"
+  echo "mingw-w64 $(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev 2>/dev/null)"
+  echo "host qt $(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null)"
+  printf '%s\n' "${QT_FLAGS[@]}"
+  cat "$QT_PATCH" "$TOOLCHAIN_FILE"
+  declare -f prepare_qt_source
+}
+
+qt_prefix() { echo "$CACHE/qt-$(qt_recipe | sha256sum | cut -c1-16)"; }
+
+# Debian's +dfsg tarball leaves out the tablet headers (src/3rdparty/wintab)
+# the windows platform plugin includes: Wine's LGPL ones serve, given the two
+# Wine-only naming macros they use. The patch adds guards for the features
+# this recipe turns off.
+prepare_qt_source() {
+  local work=$1
+  (cd "$work" && apt-get source -qq --download-only qt6-base >/dev/null 2>&1 &&
+   dpkg-source -x --no-check qt6-base_*.dsc qtbase >/dev/null)
+  (cd "$work" && apt-get download -qq libwine-dev >/dev/null 2>&1 &&
+   dpkg-deb -x libwine-dev_*.deb wine-dev)
+  local wintab=$work/qtbase/src/3rdparty/wintab
+  local headers=$work/wine-dev/usr/include/wine/wine/windows
+  mkdir -p "$wintab"
+  cp "$headers/pktdef.h" "$wintab/pktdef.h"
+  cp "$headers/wintab.h" "$wintab/wine_wintab.h"
+  cat > "$wintab/wintab.h" <<'EOF'
+/* Wine's wintab.h with the two naming macros it takes from Wine's own headers. */
+#ifndef WINELIB_NAME_AW
+#  ifdef UNICODE
+#    define WINELIB_NAME_AW(name) name##W
+#  else
+#    define WINELIB_NAME_AW(name) name##A
+#  endif
+#endif
+#ifndef DECL_WINELIB_TYPE_AW
+#  define DECL_WINELIB_TYPE_AW(type) typedef WINELIB_NAME_AW(type) type;
+#endif
+#include "wine_wintab.h"
+EOF
+  patch -d "$work/qtbase" -p1 --forward --quiet < "$QT_PATCH"
+}
+
+build_qt() {
+  local prefix; prefix=$(qt_prefix)
+  if [ -f "$prefix/.complete" ]; then log "Qt for Windows: $prefix (cached)"; return 0; fi
+  log "building Qt for Windows into $prefix (about 50 CPU-minutes)"
+  local work=$CACHE/work-$(basename "$prefix")
+  rm -rf "$work" "$prefix"; mkdir -p "$work"
+  prepare_qt_source "$work"
+  local started=$SECONDS
+  cmake -S "$work/qtbase" -B "$work/build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_FILE" -DCMAKE_INSTALL_PREFIX="$prefix" \
+        "${QT_FLAGS[@]}" > "$work/configure.log" 2>&1 \
+    || { tail -40 "$work/configure.log"; exit 1; }
+  cmake --build "$work/build" -j"$JOBS"
+  cmake --install "$work/build" > /dev/null
+  qt_recipe > "$prefix/recipe.txt"
+  echo "$(( SECONDS - started )) s on $(nproc) cores" > "$prefix/build-time.txt"
+  touch "$prefix/.complete"
+  rm -rf "$work"
+  log "Qt for Windows built in $(( (SECONDS - started) / 60 )) min"
+}
+
+
+# --- SQLite for Windows --------------------------------------------------------
+
+SQLITE_FLAGS=(-O2 -DSQLITE_ENABLE_FTS5 -DSQLITE_THREADSAFE=1 -DSQLITE_DQS=0
+              -DSQLITE_DEFAULT_FOREIGN_KEYS=0 -DSQLITE_OMIT_LOAD_EXTENSION)
+
+sqlite_prefix() {
+  local key
+  key=$( { echo "sqlite3 $(src_version sqlite3)"; $TRIPLE-gcc-posix --version | head -1
+           printf '%s\n' "${SQLITE_FLAGS[@]}"; } | sha256sum | cut -c1-16)
+  echo "$CACHE/sqlite-$key"
+}
+
+# Debian's sqlite3 source, its amalgamation made on the host (needs tclsh),
+# compiled by MinGW into a static library with a pkg-config file, so the
+# project's pkg_check_modules(sqlite3) finds it unchanged.
+build_sqlite() {
+  local prefix; prefix=$(sqlite_prefix)
+  if [ -f "$prefix/.complete" ]; then log "SQLite for Windows: $prefix (cached)"; return 0; fi
+  log "building SQLite for Windows into $prefix"
+  local work=$CACHE/work-$(basename "$prefix")
+  rm -rf "$work" "$prefix"; mkdir -p "$work" "$prefix/include" "$prefix/lib/pkgconfig"
+  (cd "$work" && apt-get source -qq --download-only sqlite3 >/dev/null 2>&1 &&
+   dpkg-source -x --no-check sqlite3_*.dsc src >/dev/null &&
+   cd src && ./configure -q > ../configure.log 2>&1 && make -s sqlite3.c > ../make.log 2>&1)
+  local version; version=$(cat "$work/src/VERSION")
+  $TRIPLE-gcc-posix "${SQLITE_FLAGS[@]}" -c "$work/src/sqlite3.c" -o "$work/sqlite3.o"
+  $TRIPLE-gcc-ar-posix rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o"
+  cp "$work/src/sqlite3.h" "$work/src/sqlite3ext.h" "$prefix/include/"
+  cat > "$prefix/lib/pkgconfig/sqlite3.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: SQLite
+Description: SQL database engine (static, Windows x86-64, FTS5)
+Version: $version
+Libs: -L\${libdir} -lsqlite3
+Cflags: -I\${includedir}
+PC
+  touch "$prefix/.complete"
+  rm -rf "$work"
+}
+
+# --- the program ---------------------------------------------------------------
+
+build_program() {
+  local qt=$1 sqlite=$2
+  log "building the program into $OUT"
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
+  PKG_CONFIG_LIBDIR=$sqlite/lib/pkgconfig \
+  cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_FILE" \
+        -DCMAKE_PREFIX_PATH="$qt;$sqlite" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        > "$OUT.configure.log" 2>&1 || { tail -40 "$OUT.configure.log"; exit 1; }
+  PKG_CONFIG_LIBDIR=$sqlite/lib/pkgconfig cmake --build "$OUT" -j"$JOBS"
+}
+
+# --- the program folder and its zip ---------------------------------------------
+
+MINGW_RUNTIME_DIRS=(/usr/lib/gcc/$TRIPLE/$($TRIPLE-gcc-posix -dumpversion) /usr/$TRIPLE/lib)
+MINGW_RUNTIME_DLLS=(libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+
+# The DLLs a Windows binary imports by name (lower case), read from its header.
+imported_dlls() { $TRIPLE-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'; }
+
+# Copies into DEST every Qt and MinGW runtime DLL that BINARY imports, and theirs.
+copy_dlls_for() {
+  local binary=$1 dest=$2 qt=$3
+  local queue=("$binary") seen=" " f dll src
+  while [ ${#queue[@]} -gt 0 ]; do
+    f=${queue[0]}; queue=("${queue[@]:1}")
+    for dll in $(imported_dlls "$f"); do
+      case "$seen" in *" $dll "*) continue ;; esac
+      seen+="$dll "
+      src=$(find "$qt/bin" "${MINGW_RUNTIME_DIRS[@]}" -maxdepth 1 -iname "$dll" 2>/dev/null | head -1)
+      [ -n "$src" ] || continue   # a system DLL
+      cp "$src" "$dest/"
+      queue+=("$dest/$(basename "$src")")
+    done
+  done
+}
+
+# The default texts are imported on the host, where the importer reads
+# Debian's SWORD modules; the database file is the same on every platform.
+default_database() {
+  local host=$ROOT/build
+  if [ ! -x "$host/tools/import_bibles" ]; then
+    log "building the host importer in $host"
+    [ -f "$host/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$host" -DCMAKE_BUILD_TYPE=Release > /dev/null
+    cmake --build "$host" --target import_bibles -j"$JOBS" > /dev/null
+  fi
+  if [ ! -f "$host/data/bibles.sqlite" ]; then
+    mkdir -p "$host/data"
+    "$ROOT/scripts/import_defaults.sh" "$host"
+  fi
+  echo "$host/data/bibles.sqlite"
+}
+
+# Versalume/: versalume.exe with its DLLs and plugins, assets/, data/ with the
+# default texts, tools/import_bibles.exe (with the DLLs it needs: Windows
+# looks for them only beside the executable). Then the zip.
+make_folder() {
+  local qt=$1 version folder zip
+  version=$(sed -n 's/^project(versalume VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+  folder=$OUT/Versalume
+  zip=$OUT/Versalume-$version-windows-x64.zip
+  log "laying out $folder"
+  rm -rf "$folder" "$zip"
+  mkdir -p "$folder"/{platforms,styles,imageformats,assets,data,tools}
+  cp "$(find "$OUT" -name versalume.exe -not -path '*/Versalume/*' | head -1)" "$folder/"
+  cp "$(find "$OUT" -name import_bibles.exe -not -path '*/Versalume/*' | head -1)" "$folder/tools/"
+  cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
+  cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
+  cp "$qt/plugins/imageformats/"{qico,qjpeg}.dll "$folder/imageformats/"
+  cp "$ROOT"/assets/icon.ico "$ROOT"/assets/icon.png "$folder/assets/"
+  cp "$(default_database)" "$folder/data/bibles.sqlite"
+  # A plugin's own imports are found beside the executable, not in its folder.
+  local f
+  for f in "$folder/versalume.exe" "$folder"/{platforms,styles,imageformats}/*.dll; do
+    copy_dlls_for "$f" "$folder" "$qt"
+  done
+  copy_dlls_for "$folder/tools/import_bibles.exe" "$folder/tools" "$qt"
+  find "$folder" \( -name '*.exe' -o -name '*.dll' \) -exec $TRIPLE-strip --strip-unneeded {} +
+  (cd "$OUT" && zip -qr9 "$zip" Versalume)
+  log "folder: $(du -sh "$folder" | cut -f1), zip: $zip ($(du -h "$zip" | cut -f1))"
+}
+
+# --- main ----------------------------------------------------------------------
+
+install_toolchain
+ensure_deb_src
+mkdir -p "$CACHE"
+case "$STAGE" in
+  qt)     build_qt ;;
+  sqlite) build_sqlite ;;
+  all)    build_qt; build_sqlite
+          build_program "$(qt_prefix)" "$(sqlite_prefix)"
+          make_folder "$(qt_prefix)" ;;
+  *)      echo "usage: $0 [qt|sqlite|all]" >&2; exit 2 ;;
+esac
