@@ -280,16 +280,66 @@ make_folder() {
   log "folder: $(du -sh "$folder" | cut -f1), zip: $zip ($(du -h "$zip" | cut -f1))"
 }
 
+# --- tests under Wine ----------------------------------------------------------
+
+WINE_RUN=$ROOT/scripts/windows/wine-run
+
+# The test programs under Wine on the offscreen platform (ctest runs them
+# through wine-run, the build's emulator), then the program folder's
+# self-test on Wine's own windows platform under Xvfb with two monitors,
+# copied to a folder whose name has a space, a "%" and a Romanian letter.
+test_windows() {
+  local qt=$1 failed=0
+  log "test programs under Wine"
+  (cd "$OUT" && ctest --output-on-failure -j"$JOBS" --timeout 600) || failed=1
+
+  log "self-test of the program folder under Wine, windows platform, two screens"
+  local tmp; tmp=$(mktemp -d)
+  local where="$tmp/Biserica 100% Sfântă"
+  cp -r "$OUT/Versalume" "$where"
+  local report=$tmp/selftest.txt
+  # Wine picks its display driver when its server starts: a fresh one. Xvfb
+  # has one RandR output; Wine sees its monitors through Xinerama instead.
+  export WINEPREFIX=${WINEPREFIX:-$CACHE/wine} WINEDEBUG=-all
+  wineserver -k 2>/dev/null || true
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f > /dev/null
+  wineserver -k 2>/dev/null || true
+  local rc=0
+  (cd "$where" && MONITORS=2 "$ROOT/tests/with_xvfb.sh" env -u QT_QPA_PLATFORM \
+      "$WINE_RUN" ./versalume.exe --selftest) > "$report" 2>&1 || rc=$?
+  wineserver -k 2>/dev/null || true
+  tr -d '\r' < "$report" | sed 's/^/    /'
+  if [ $rc -ne 0 ] || ! tr -d '\r' < "$report" | grep -q '^  result *: OK'; then
+    echo "Windows self-test failed (exit code $rc)" >&2; failed=1
+  fi
+  rm -rf "$tmp"
+  return $failed
+}
+
 # --- main ----------------------------------------------------------------------
 
-install_toolchain
-ensure_deb_src
-mkdir -p "$CACHE"
-case "$STAGE" in
-  qt)     build_qt ;;
-  sqlite) build_sqlite ;;
-  all)    build_qt; build_sqlite
-          build_program "$(qt_prefix)" "$(sqlite_prefix)"
-          make_folder "$(qt_prefix)" ;;
-  *)      echo "usage: $0 [qt|sqlite|all]" >&2; exit 2 ;;
-esac
+# "cached": whether Qt for Windows of this recipe is built on this machine
+# (exit code 0), without installing or building anything.
+qt_cached() {
+  command -v $TRIPLE-g++-posix > /dev/null || return 1
+  apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Version:' || return 1
+  [ -f "$(qt_prefix)/.complete" ]
+}
+
+main() {
+  if [ "$STAGE" = cached ]; then qt_cached; return; fi
+  install_toolchain
+  ensure_deb_src
+  mkdir -p "$CACHE"
+  case "$STAGE" in
+    qt)     build_qt ;;
+    sqlite) build_sqlite ;;
+    all)    build_qt; build_sqlite
+            build_program "$(qt_prefix)" "$(sqlite_prefix)"
+            make_folder "$(qt_prefix)" ;;
+    test)   test_windows "$(qt_prefix)" ;;
+    *)      echo "usage: $0 [qt|sqlite|all|test|cached]" >&2; return 2 ;;
+  esac
+}
+
+main
