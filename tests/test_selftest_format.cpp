@@ -3,6 +3,9 @@
 #include "library.h"
 #include "selftest.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace versalume;
@@ -26,6 +29,7 @@ private slots:
     void screen_lines_data();
     void screen_lines();
     void ndi_and_result_lines();
+    void unwritable_settings_are_named();
 };
 
 void TestSelftestFormat::head_lines()
@@ -189,6 +193,30 @@ void TestSelftestFormat::ndi_and_result_lines()
     QCOMPARE(selftest_ndi_line(true, "disabled"), QString("  ndi           : disabled"));
     QCOMPARE(selftest_result_line(true), QString("  result        : OK"));
     QCOMPARE(selftest_result_line(false), QString("  result        : FAILED"));
+}
+
+void TestSelftestFormat::unwritable_settings_are_named()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fresh = dir.filePath("halvern.ini");
+    QVERIFY(settings_writable(fresh));                        // a new file in a writable folder
+    QFile file(fresh);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(settings_writable(fresh));                        // the file itself
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"halvern.ini"});                     // the probe left nothing behind
+    QVERIFY(!settings_writable(dir.filePath("gone/halvern.ini")));   // no such folder
+    QVERIFY(QDir(dir.path()).mkpath("blocked/halvern.ini"));   // a folder where the file should be
+    QVERIFY(!settings_writable(dir.filePath("blocked/halvern.ini")));
+
+    QCOMPARE(selftest_settings_lines(fresh, true), QStringList());
+    const QString path = dir.filePath("blocked/halvern.ini");
+    QCOMPARE(selftest_settings_lines(path, false),
+             QStringList{QString::fromUtf8("     ! settings cannot be saved to %1 — copy the program "
+                                           "folder somewhere writable")
+                             .arg(QDir::toNativeSeparators(path))});
 }
 
 QTEST_GUILESS_MAIN(TestSelftestFormat)

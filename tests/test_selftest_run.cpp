@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -17,6 +18,11 @@ using namespace versalume;
 namespace {
 
 const QString BANNER = "Versalume self-test";
+#ifdef Q_OS_WIN
+constexpr bool WINDOWS = true;
+#else
+constexpr bool WINDOWS = false;
+#endif
 const QString ONE_SCREEN = QString::fromUtf8("     ! only one screen — the projector output will share it");
 
 struct Run
@@ -32,6 +38,12 @@ bool on_x_server()
     return qEnvironmentVariable("QT_QPA_PLATFORM") == "xcb" && !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
+// The program's own file name: "versalume.exe" on Windows.
+QString exe_name()
+{
+    return QFileInfo(VERSALUME_EXE).fileName();
+}
+
 } // namespace
 
 class TestSelftestRun : public QObject
@@ -45,6 +57,7 @@ private slots:
     void ndi_enabled_reports_the_running_sender();
     void verse_missing_everywhere_fails();
     void missing_database_exits_with_2();
+    void unwritable_settings_are_reported();
 
 private:
     QString install(bool with_database = true);
@@ -64,7 +77,7 @@ void TestSelftestRun::init()
 // A copied program folder: the executable and, normally, its database.
 QString TestSelftestRun::install(bool with_database)
 {
-    const QString exe = folder->filePath("versalume");
+    const QString exe = folder->filePath(exe_name());
     if (!QFile::copy(VERSALUME_EXE, exe))
         return QString();
     QFile::setPermissions(exe, QFile::permissions(VERSALUME_EXE));
@@ -105,7 +118,7 @@ Run TestSelftestRun::run_selftest(const QStringList& extra_env)
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QDir::tempPath());   // never the program folder
-    process.start(folder->filePath("versalume"), {"--selftest"});
+    process.start(folder->filePath(exe_name()), {"--selftest"});
     Run run;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -113,7 +126,8 @@ Run TestSelftestRun::run_selftest(const QStringList& extra_env)
         return run;
     }
     run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    // Windows writes its text-mode line breaks as "\r\n".
+    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QRegularExpression("\r?\n"));
     if (!run.lines.isEmpty() && run.lines.last().isEmpty())
         run.lines.removeLast();   // the last line's own line break
     run.stderr_text = QString::fromUtf8(process.readAllStandardError());
@@ -161,13 +175,24 @@ void TestSelftestRun::passes_and_reports_every_line()
     if (fonts.captured(1).toInt() < 10)
         QCOMPARE(run.lines[at++], QString::fromUtf8("     ! almost no fonts — text metrics will be wrong"));
 
-    // The screens this machine offers: the monitors with_xvfb.sh made, or
-    // the offscreen platform's single screen.
+    // The screens this machine offers: the monitors with_xvfb.sh made, the
+    // offscreen platform's single screen, or on Windows (never offscreen)
+    // the system's own, read from the report and checked for form.
     QList<QRect> screens;
     if (on_x_server()) {
         const int n = qEnvironmentVariableIntValue("MONITORS");
         for (int i = 0; i < n; ++i)
             screens << QRect(1920 * i, 0, 1920, 1080);
+    } else if (WINDOWS) {
+        const auto count = QRegularExpression(R"(^  screens       : (\d+)$)").match(run.lines[at]);
+        QVERIFY2(count.hasMatch(), qPrintable(run.lines[at]));
+        for (int i = 1; i <= count.captured(1).toInt() && at + i < run.lines.size(); ++i) {
+            const auto m = QRegularExpression(R"(^     \d+\. .{18,} (\d+)x(\d+) at (-?\d+),(-?\d+)$)")
+                               .match(run.lines[at + i]);
+            QVERIFY2(m.hasMatch(), qPrintable(run.lines[at + i]));
+            screens << QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                             m.captured(2).toInt());
+        }
     } else {
         screens << QRect(0, 0, 800, 800);
     }
@@ -183,7 +208,7 @@ void TestSelftestRun::passes_and_reports_every_line()
             QCOMPARE(line, QString("     %1. %2 %3x%4 at %5,%6")
                                .arg(i + 1).arg(name.leftJustified(18)).arg(g.width())
                                .arg(g.height()).arg(g.x()).arg(g.y()));
-        else
+        else if (!WINDOWS)
             QVERIFY2(QRegularExpression(QString(R"(^     1\. .{18,} 800x800 at 0,0$)")).match(line).hasMatch(),
                      qPrintable(line));
         if (g.width() < floor_w || g.height() < floor_h)
@@ -252,6 +277,21 @@ void TestSelftestRun::missing_database_exits_with_2()
     QCOMPARE(run.lines[1], "  FAILED: Bible database not found at " + db + ".");
     QVERIFY(run.lines[2].startsWith("Run:  "));
     QVERIFY(!QFile::exists(folder->filePath("halvern.ini")));
+}
+
+void TestSelftestRun::unwritable_settings_are_reported()
+{
+    // A folder where the settings file should be: it cannot be written, as
+    // under Program Files, even for an administrator. The check still runs.
+    QVERIFY(!install().isEmpty());
+    QVERIFY(QDir(folder->path()).mkpath("halvern.ini"));
+    const Run run = run_selftest();
+    QCOMPARE(run.exit_code, 0);
+    const QString settings = QDir::toNativeSeparators(QDir(folder->path()).canonicalPath() + "/halvern.ini");
+    QVERIFY2(run.lines.contains(QString::fromUtf8("     ! settings cannot be saved to %1 — copy the program "
+                                                  "folder somewhere writable").arg(settings)),
+             qPrintable(run.lines.join('\n')));
+    QCOMPARE(run.lines.last(), QString("  result        : OK"));
 }
 
 QTEST_GUILESS_MAIN(TestSelftestRun)

@@ -14,19 +14,16 @@
 #include "settings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <cstdio>
-
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace versalume {
 
@@ -39,30 +36,6 @@ QString field(const char* label, const QString& value)
 {
     return QString::fromUtf8(label) + value;
 }
-
-#ifdef Q_OS_WIN
-// The program is a windowed application: without this its report would go
-// nowhere when started from a command prompt. A redirected output (a file, a
-// pipe) already has a handle and is left alone.
-void attach_parent_console()
-{
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out != nullptr && out != INVALID_HANDLE_VALUE)
-        return;
-    using AttachConsoleFn = BOOL(WINAPI*)(DWORD);
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    if (kernel == nullptr)
-        return;
-    auto attach = reinterpret_cast<AttachConsoleFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "AttachConsole")));
-    if (attach == nullptr || !attach(ATTACH_PARENT_PROCESS))
-        return;
-    if (std::freopen("CONOUT$", "w", stdout) != nullptr)
-        SetConsoleOutputCP(CP_UTF8);
-}
-#else
-void attach_parent_console() {}
-#endif
 
 void print(const QString& line)
 {
@@ -195,6 +168,28 @@ QStringList selftest_screen_lines(const QList<SelftestScreen>& screens, QSize fl
     return lines;
 }
 
+QStringList selftest_settings_lines(const QString& settings_path, bool writable)
+{
+    if (writable)
+        return {};
+    return {QString::fromUtf8("     ! settings cannot be saved to %1 — copy the program folder "
+                              "somewhere writable")
+                .arg(QDir::toNativeSeparators(settings_path))};
+}
+
+bool settings_writable(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists()) {
+        QFile file(path);
+        return info.isFile() && file.open(QIODevice::WriteOnly | QIODevice::Append);
+    }
+    // Tried rather than read from the folder's permissions, which do not tell
+    // the whole story on Windows (Program Files, folder rights).
+    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.versalume-XXXXXX"));
+    return probe.open();
+}
+
 QString selftest_ndi_line(bool enabled, const QString& status)
 {
     return field("  ndi           : ", enabled ? status : QStringLiteral("off (enable it in Settings)"));
@@ -207,9 +202,9 @@ QString selftest_result_line(bool passed)
 
 int _selftest(Library& library, Settings& settings)
 {
-    attach_parent_console();
     print(selftest_head_lines(_base_dir(), _db_path(), _icon_path(), library.stats(),
                               library.translations()));
+    print(selftest_settings_lines(settings.path(), settings_writable(settings.path())));
 
     // Ioan 3:16 through the session and the same outputs the operator's
     // projection uses, none of them put on a display.

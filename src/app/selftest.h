@@ -53,6 +53,14 @@ QString selftest_scaling_note(double ratio);
 // The screen count, one line per screen and the warnings about them.
 QStringList selftest_screen_lines(const QList<SelftestScreen>& screens, QSize floor);
 
+// The warning when the settings file cannot be written where it is (a
+// folder under Program Files, a read-only stick), else nothing.
+QStringList selftest_settings_lines(const QString& settings_path, bool writable);
+
+// Whether the settings file at this path can be written: the file itself, or
+// a new one in its folder.
+bool settings_writable(const QString& path);
+
 QString selftest_ndi_line(bool enabled, const QString& status);
 
 QString selftest_result_line(bool passed);
