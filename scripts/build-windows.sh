@@ -197,6 +197,22 @@ PC
 
 # --- the program ---------------------------------------------------------------
 
+# The folders of the MinGW runtime DLLs (libstdc++, libgcc_s, winpthread).
+mingw_runtime_dirs() {
+  local f
+  for f in libstdc++-6.dll libwinpthread-1.dll; do
+    dirname "$(realpath "$($TRIPLE-gcc-posix -print-file-name=$f)")"
+  done
+}
+
+# ctest's way of running a test program: Wine, with Qt's and the MinGW
+# runtime's DLL folders on the Windows PATH.
+emulator() {
+  local qt=$1 list=$ROOT/scripts/windows/wine-run d
+  for d in "$qt/bin" $(mingw_runtime_dirs); do list+=";--dll-dir;$d"; done
+  echo "$list"
+}
+
 build_program() {
   local qt=$1 sqlite=$2
   log "building the program into $OUT"
@@ -206,14 +222,13 @@ build_program() {
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_FILE" \
         -DCMAKE_PREFIX_PATH="$qt;$sqlite" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$(emulator "$qt")" \
         > "$OUT.configure.log" 2>&1 || { tail -40 "$OUT.configure.log"; exit 1; }
   PKG_CONFIG_LIBDIR=$sqlite/lib/pkgconfig cmake --build "$OUT" -j"$JOBS"
 }
 
 # --- the program folder and its zip ---------------------------------------------
 
-MINGW_RUNTIME_DIRS=(/usr/lib/gcc/$TRIPLE/$($TRIPLE-gcc-posix -dumpversion) /usr/$TRIPLE/lib)
-MINGW_RUNTIME_DLLS=(libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 
 # The DLLs a Windows binary imports by name (lower case), read from its header.
 imported_dlls() { $TRIPLE-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'; }
@@ -227,7 +242,7 @@ copy_dlls_for() {
     for dll in $(imported_dlls "$f"); do
       case "$seen" in *" $dll "*) continue ;; esac
       seen+="$dll "
-      src=$(find "$qt/bin" "${MINGW_RUNTIME_DIRS[@]}" -maxdepth 1 -iname "$dll" 2>/dev/null | head -1)
+      src=$(find "$qt/bin" $(mingw_runtime_dirs) -maxdepth 1 -iname "$dll" 2>/dev/null | head -1)
       [ -n "$src" ] || continue   # a system DLL
       cp "$src" "$dest/"
       queue+=("$dest/$(basename "$src")")

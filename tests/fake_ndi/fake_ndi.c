@@ -7,7 +7,11 @@
 #include <stddef.h>
 #include <string.h>
 
+#ifdef _WIN32
+#define EXPORT __declspec(dllexport)
+#else
 #define EXPORT __attribute__((visibility("default")))
+#endif
 
 typedef struct SendCreate {
     const char* p_ndi_name;
