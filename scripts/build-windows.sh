@@ -355,6 +355,7 @@ main() {
     test)   test_windows "$(qt_prefix)" ;;
     *)      echo "usage: $0 [qt|sqlite|all|test|cached]" >&2; return 2 ;;
   esac
+  log "$STAGE: done in $(( SECONDS / 60 )) min $(( SECONDS % 60 )) s"
 }
 
 main
