@@ -44,8 +44,9 @@ Run run_copy(const QString& exe, const QString& folder, const QStringList& args,
         process.waitForFinished();
         return {};
     }
+    // Windows writes its text-mode line breaks as "\r\n".
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
+            QString::fromUtf8(process.readAllStandardOutput()).replace("\r\n", "\n")};
 }
 
 bool write_garbage(const QString& path)

@@ -292,14 +292,17 @@ sqlite3* Library::connection() const
     // a pool's) would otherwise leave one open file each for the whole run.
     // Qt also reports the end of threads it did not start. The handler runs
     // in the ending thread or Qt's watcher, never on the library itself.
+    // The handler lets go of itself: left connected, Qt keeps the object of a
+    // thread it did not start alive for good once that thread has ended.
     const std::weak_ptr<ConnectionTable> weak = d_->connections;
-    const QMetaObject::Connection on_finished =
-        QObject::connect(QThread::currentThread(), &QThread::finished, [weak, thread] {
-            if (const std::shared_ptr<ConnectionTable> alive = weak.lock())
-                alive->close(thread);
-        });
+    auto on_finished = std::make_shared<QMetaObject::Connection>();
+    *on_finished = QObject::connect(QThread::currentThread(), &QThread::finished, [weak, thread, on_finished] {
+        if (const std::shared_ptr<ConnectionTable> alive = weak.lock())
+            alive->close(thread);
+        QObject::disconnect(*on_finished);
+    });
     std::lock_guard<std::mutex> lock(table.mutex);
-    table.entries.emplace(thread, ConnectionTable::Entry{db, on_finished});
+    table.entries.emplace(thread, ConnectionTable::Entry{db, *on_finished});
     return db;
 }
 
