@@ -303,8 +303,23 @@ WINE_RUN=$ROOT/scripts/windows/wine-run
 # through wine-run, the build's emulator), then the program folder's
 # self-test on Wine's own windows platform under Xvfb with two monitors,
 # copied to a folder whose name has a space, a "%" and a Romanian letter.
+# The Wine prefix as the tests need it. Qt's offscreen platform on Windows
+# reads fonts from one folder (Debian's DejaVu here); Wine hands no QT_*
+# variable from Unix over, but its registry environment reaches every
+# program. Xvfb has one RandR output: Wine sees its monitors through
+# Xinerama instead. Wine picks its display driver when its server starts.
+prepare_wine() {
+  export WINEPREFIX=${WINEPREFIX:-$CACHE/wine} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+  wineserver -k 2>/dev/null || true
+  wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ \
+       /d 'Z:\usr\share\fonts\truetype\dejavu' /f > /dev/null
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f > /dev/null
+  wineserver -k 2>/dev/null || true
+}
+
 test_windows() {
   local qt=$1 failed=0
+  prepare_wine
   log "test programs under Wine"
   (cd "$OUT" && ctest --output-on-failure -j"$JOBS" --timeout 600) || failed=1
 
@@ -313,11 +328,7 @@ test_windows() {
   local where="$tmp/Biserica 100% Sfântă"
   cp -r "$OUT/Versalume" "$where"
   local report=$tmp/selftest.txt
-  # Wine picks its display driver when its server starts: a fresh one. Xvfb
-  # has one RandR output; Wine sees its monitors through Xinerama instead.
-  export WINEPREFIX=${WINEPREFIX:-$CACHE/wine} WINEDEBUG=-all
-  wineserver -k 2>/dev/null || true
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f > /dev/null
+  # A fresh Wine server, so that it takes the X display.
   wineserver -k 2>/dev/null || true
   local rc=0
   (cd "$where" && MONITORS=2 "$ROOT/tests/with_xvfb.sh" env -u QT_QPA_PLATFORM \
