@@ -133,15 +133,20 @@ EOF
 build_qt() {
   local prefix; prefix=$(qt_prefix)
   if [ -f "$prefix/.complete" ]; then log "Qt for Windows: $prefix (cached)"; return 0; fi
-  log "building Qt for Windows into $prefix (about 50 CPU-minutes)"
-  local work=$CACHE/work-$(basename "$prefix")
-  rm -rf "$work" "$prefix"; mkdir -p "$work"
-  prepare_qt_source "$work"
-  local started=$SECONDS
-  cmake -S "$work/qtbase" -B "$work/build" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_FILE" -DCMAKE_INSTALL_PREFIX="$prefix" \
-        "${QT_FLAGS[@]}" > "$work/configure.log" 2>&1 \
-    || { tail -40 "$work/configure.log"; exit 1; }
+  local work=$CACHE/work-$(basename "$prefix") started=$SECONDS
+  if [ -f "$work/build/build.ninja" ]; then
+    # An interrupted build of the same recipe (the folder is named after it)
+    # goes on where it stopped.
+    log "resuming the build of Qt for Windows in $work"
+  else
+    log "building Qt for Windows into $prefix (about 50 CPU-minutes)"
+    rm -rf "$work" "$prefix"; mkdir -p "$work"
+    prepare_qt_source "$work"
+    cmake -S "$work/qtbase" -B "$work/build" -G Ninja \
+          -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_FILE" -DCMAKE_INSTALL_PREFIX="$prefix" \
+          "${QT_FLAGS[@]}" > "$work/configure.log" 2>&1 \
+      || { tail -40 "$work/configure.log"; rm -f "$work/build/build.ninja"; exit 1; }
+  fi
   cmake --build "$work/build" -j"$JOBS"
   cmake --install "$work/build" > /dev/null
   qt_recipe > "$prefix/recipe.txt"
