@@ -29,7 +29,7 @@ WIN_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
               wine wine64 cmake ninja-build tcl pkg-config dpkg-dev zip xz-utils
               qt6-base-dev fonts-dejavu-core)
 
-log() { echo "[build-windows] $*"; }
+log() { echo "[build-windows] $*" >&2; }
 as_root() { if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi; }
 
 # --- toolchain ---------------------------------------------------------------
@@ -262,11 +262,11 @@ default_database() {
   if [ ! -x "$host/tools/import_bibles" ]; then
     log "building the host importer in $host"
     [ -f "$host/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$host" -DCMAKE_BUILD_TYPE=Release > /dev/null
-    cmake --build "$host" --target import_bibles -j"$JOBS" > /dev/null
+    cmake --build "$host" --target import_bibles -j"$JOBS" >&2
   fi
   if [ ! -f "$host/data/bibles.sqlite" ]; then
     mkdir -p "$host/data"
-    "$ROOT/scripts/import_defaults.sh" "$host"
+    "$ROOT/scripts/import_defaults.sh" "$host" >&2
   fi
   echo "$host/data/bibles.sqlite"
 }
@@ -304,10 +304,6 @@ make_folder() {
 
 WINE_RUN=$ROOT/scripts/windows/wine-run
 
-# The test programs under Wine on the offscreen platform (ctest runs them
-# through wine-run, the build's emulator), then the program folder's
-# self-test on Wine's own windows platform under Xvfb with two monitors,
-# copied to a folder whose name has a space, a "%" and a Romanian letter.
 # The Wine prefix as the tests need it. Qt's offscreen platform on Windows
 # reads fonts from one folder (Debian's DejaVu here); Wine hands no QT_*
 # variable from Unix over, but its registry environment reaches every
@@ -322,6 +318,10 @@ prepare_wine() {
   wineserver -k 2>/dev/null || true
 }
 
+# The test programs under Wine on the offscreen platform (ctest runs them
+# through wine-run, the build's emulator), then the program folder's
+# self-test on Wine's own windows platform under Xvfb with two monitors,
+# copied to a folder whose name has a space, a "%" and a Romanian letter.
 test_windows() {
   local qt=$1 failed=0
   prepare_wine
