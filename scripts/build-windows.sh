@@ -114,7 +114,11 @@ prepare_qt_source() {
   cp "$headers/pktdef.h" "$wintab/pktdef.h"
   cp "$headers/wintab.h" "$wintab/wine_wintab.h"
   cat > "$wintab/wintab.h" <<'EOF'
-/* Wine's wintab.h with the two naming macros it takes from Wine's own headers. */
+/* Wine's wintab.h with the naming macros it takes from Wine's own headers,
+   and the calling convention the tablet vendor's header names API. */
+#ifndef API
+#  define API WINAPI
+#endif
 #ifndef WINELIB_NAME_AW
 #  ifdef UNICODE
 #    define WINELIB_NAME_AW(name) name##W
@@ -148,7 +152,7 @@ build_qt() {
       || { tail -40 "$work/configure.log"; rm -f "$work/build/build.ninja"; exit 1; }
   fi
   cmake --build "$work/build" -j"$JOBS"
-  cmake --install "$work/build" > /dev/null
+  cmake --install "$work/build" --prefix "$prefix" > /dev/null
   qt_recipe > "$prefix/recipe.txt"
   echo "$(( SECONDS - started )) s on $(nproc) cores" > "$prefix/build-time.txt"
   touch "$prefix/.complete"
