@@ -221,8 +221,7 @@ void TestImport::usfm_zip()
     QVERIFY(run.code != 0);
     QVERIFY2(run.err.contains(QStringLiteral("reading a .zip is not supported on Windows; unpack it")), qPrintable(run.err));
     QVERIFY(!QFile::exists(db));
-    return;
-#endif
+#else
     const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
     if (zip.isEmpty())
         QSKIP("no zip command to make the fixture");
@@ -240,6 +239,7 @@ void TestImport::usfm_zip()
     QVERIFY2(run.code == 0, qPrintable(run.err));
     QCOMPARE(verse_text(db, QStringLiteral("en_zip"), 19, 23, 1), QStringLiteral("Yahweh is my shepherd; I shall lack nothing."));
     QCOMPARE(query(db, QStringLiteral("SELECT count(*) FROM verses")), QStringList{QStringLiteral("4")});
+#endif
 }
 
 void TestImport::folder_with_romanian_letters()
