@@ -330,7 +330,7 @@ test_windows() {
   local qt=$1 failed=0
   prepare_wine
   log "test programs under Wine"
-  (cd "$OUT" && ctest --output-on-failure -j"$JOBS" --timeout 600) || failed=1
+  (cd "$OUT" && ctest --output-on-failure --timeout 600) || failed=1
 
   log "self-test of the program folder under Wine, windows platform, two screens"
   local tmp; tmp=$(mktemp -d)
