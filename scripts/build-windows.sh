@@ -225,6 +225,7 @@ emulator() {
 build_program() {
   local qt=$1 sqlite=$2
   log "building the program into $OUT"
+  mkdir -p "$OUT"
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
   PKG_CONFIG_LIBDIR=$sqlite/lib/pkgconfig \
   cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -232,7 +233,7 @@ build_program() {
         -DCMAKE_PREFIX_PATH="$qt;$sqlite" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$(emulator "$qt")" \
-        > "$OUT.configure.log" 2>&1 || { tail -40 "$OUT.configure.log"; exit 1; }
+        > "$OUT/configure.log" 2>&1 || { tail -40 "$OUT/configure.log"; exit 1; }
   PKG_CONFIG_LIBDIR=$sqlite/lib/pkgconfig cmake --build "$OUT" -j"$JOBS"
 }
 
