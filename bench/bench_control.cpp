@@ -8,6 +8,7 @@
 // build, else one built from ../shared/data/*.tsv.xz (Romanian + KJV), else
 // the small test fixture.
 
+#include "bench_setup.h"
 #include "control_window.h"
 #include "fixture_db.h"
 #include "library.h"
@@ -105,21 +106,7 @@ QString database(int argc, char** argv, const QTemporaryDir& tmp, QString& what)
 int main(int argc, char** argv)
 {
     QTemporaryDir tmp;
-    // Three 1920x1080 screens: the control window and two outputs.
-    const QString screens = tmp.filePath(QStringLiteral("screens.json"));
-    QFile json(screens);
-    json.open(QIODevice::WriteOnly);
-    QByteArray list;
-    for (int i = 0; i < 3; ++i)
-        list += QByteArray(i ? "," : "") + "{\"name\":\"S" + QByteArray::number(i) + "\",\"x\":"
-            + QByteArray::number(1920 * i)
-            + ",\"y\":0,\"width\":1920,\"height\":1080,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}";
-    json.write("{\"synchronousWindowSystemEvents\": false, \"windowFrameMargins\": false, \"screens\": [" + list + "]}");
-    json.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("NDI_RUNTIME_DIR_V6"))
-        qputenv("NDI_RUNTIME_DIR_V6",
-                QFileInfo(QString::fromLocal8Bit(argv[0])).dir().filePath(QStringLiteral("../tests/fake_ndi")).toLocal8Bit());
+    bench::use_three_screens(tmp, argv[0]);
     QApplication app(argc, argv);
 
     QString what;

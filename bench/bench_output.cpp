@@ -5,6 +5,7 @@
 // The conversion needs a running sender and so an NDI runtime: the one named
 // by NDI_RUNTIME_DIR_V6, else the test tree's fake runtime beside this build.
 
+#include "bench_setup.h"
 #include "ndi_out.h"
 #include "slide.h"
 #include "slide_renderer.h"
@@ -64,14 +65,7 @@ Slide two_language_slide(const char* ro, const char* en)
 // Median and worst of `runs` timings of fn, in milliseconds.
 void report(const char* what, int runs, const std::function<void()>& fn)
 {
-    fn(); // warm-up: font caches, glyph rasterising
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
+    std::vector<double> ms = bench::timings(runs, fn);
     std::sort(ms.begin(), ms.end());
     std::printf("%-46s median %8.3f ms   max %8.3f ms   (%d runs)\n", what, ms[ms.size() / 2],
                 ms.back(), runs);

@@ -5,11 +5,16 @@ set -euo pipefail
 
 PACKAGES=(cmake g++ make pkg-config ccache qt6-base-dev libsqlite3-dev
           libsword-dev libsword-utils sword-text-kjv sword-text-web
-          fonts-dejavu-core xvfb x11-xserver-utils xauth imagemagick xdotool xz-utils unzip zip)
+          fonts-dejavu-core xvfb x11-xserver-utils xauth imagemagick xdotool xz-utils unzip zip
+          libxtst-dev libxdamage-dev qt6-httpserver-dev qt6-websockets-dev)
+# Only the tests need these: the remote's pages are checked in a real browser.
+TEST_PACKAGES=(chromium)
 
+# ensure_packages [--tests]: the build's packages, and with --tests the tests' too.
 ensure_packages() {
-  local missing=()
-  for p in "${PACKAGES[@]}"; do
+  local wanted=("${PACKAGES[@]}") missing=()
+  [ "${1:-}" = "--tests" ] && wanted+=("${TEST_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

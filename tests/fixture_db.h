@@ -10,6 +10,10 @@
 //   write_fixture_db(db, {{1, "ro_x", "ro", "X", ""}},   // or your own rows
 //                    {{1, 43, 3, 16, "Fiindcă atât de mult..."}});
 //
+// write_fixture_db writes the layout of files made before the schema stamp
+// (no "verse_counts", no prefix terms, user_version 0); stamp_fixture_db then
+// turns such a file into the importer's current layout.
+//
 // An empty license is stored as NULL. Both functions return false (and leave
 // no promise about the file) when SQLite fails; QVERIFY them.
 //
@@ -22,6 +26,9 @@
 //   Revelation 22:1-21 both
 //   Real texts for Gen 1:1, Ps 23:1, John 3:16 and Rev 22:21 in both
 //   languages; every other verse reads "<lang> <book>:<chapter>:<verse> filler".
+
+#include "db_schema.h"
+#include "library.h"
 
 #include <QFile>
 #include <QString>
@@ -123,6 +130,34 @@ inline bool write_fixture_db(const QString& path,
                             " FROM fts_map m JOIN verses v USING (translation_id, book_id, chapter, verse)")
         && fixture_exec(db, "COMMIT");
     return sqlite3_close(db) == SQLITE_OK && ok;
+}
+
+// Rewrites a file from write_fixture_db in the current layout: the index
+// built again with prefix terms, the verse counts stored, the stamp set.
+inline bool stamp_fixture_db(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    const QByteArray stamp = "PRAGMA user_version = " + QByteArray::number(schema::SCHEMA_VERSION);
+    const bool ok = fixture_exec(db, "BEGIN") && fixture_exec(db, "DROP TABLE verses_fts")
+        && fixture_exec(db, schema::CREATE_TABLES) && fixture_exec(db, schema::CREATE_INDEX)
+        && fixture_exec(db, "INSERT INTO verses_fts (rowid, text) SELECT m.rowid, v.text"
+                            " FROM fts_map m JOIN verses v USING (translation_id, book_id, chapter, verse)")
+        && fixture_exec(db, schema::REFRESH_COUNTS) && fixture_exec(db, stamp.constData())
+        && fixture_exec(db, "COMMIT");
+    return sqlite3_close(db) == SQLITE_OK && ok;
+}
+
+// The references of search hits, in order.
+inline QList<VerseRef> refs_of(const QList<SearchHit>& hits)
+{
+    QList<VerseRef> out;
+    for (const SearchHit& hit : hits)
+        out.append(hit.first);
+    return out;
 }
 
 constexpr int DEFAULT_FIXTURE_RO = 1;

@@ -23,6 +23,18 @@ if(TARGET test_ndi)
     "QT_QPA_PLATFORM=offscreen;NDI_RUNTIME_DIR_V6=$<TARGET_FILE_DIR:fake_ndi>")
 endif()
 
+# A library with the runtime's file name and none of its functions.
+add_library(not_ndi SHARED ${CMAKE_CURRENT_SOURCE_DIR}/fake_ndi/not_ndi.c)
+set_target_properties(not_ndi PROPERTIES
+  OUTPUT_NAME ndi PREFIX "lib" SUFFIX ".so.6"
+  C_VISIBILITY_PRESET hidden
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/not_ndi)
+
+if(TARGET test_ndi_broken)
+  add_dependencies(test_ndi_broken not_ndi)
+  target_compile_definitions(test_ndi_broken PRIVATE NOT_NDI_DIR="$<TARGET_FILE_DIR:not_ndi>")
+endif()
+
 if(TARGET test_ndi_missing)
   # An empty folder: only a runtime installed on the system could be found.
   set_tests_properties(test_ndi_missing PROPERTIES ENVIRONMENT

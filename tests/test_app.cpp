@@ -157,7 +157,8 @@ void TestApp::database_failures_end_with_code_2()
                              : run_copy(APP_PROBE_EXE, base, {}, "offscreen");
     QCOMPARE(run.code, 2);
     const QString message = broken
-        ? QString("Cannot read the Bible database at %1: file is not a database").arg(db)
+        ? QString("Cannot read the Bible database at %1: file is not a database\nMove that file away, then\n"
+                  "Run:  tools/import_bibles --defaults").arg(db)
         : QString("Bible database not found at %1.\nRun:  tools/import_bibles --defaults").arg(db);
     if (selftest)
         QCOMPARE(run.out, "Versalume self-test\n  FAILED: " + message + "\n");

@@ -14,14 +14,24 @@
 #include <QSignalSpy>
 #include <QCheckBox>
 #include <QSpinBox>
+#include <QDoubleSpinBox>
 #include <QDialogButtonBox>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include "search_worker.h"
 #include "settings_dialog.h"
+#include "plan_runner.h"
 #include "theme.h"
 
+#include <QScopeGuard>
+#include <QThread>
+
+#include <atomic>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 
 using namespace versalume;
@@ -85,6 +95,18 @@ class TestControl : public QObject {
     ControlWindow* open(bool started = true)
     {
         return fx->open() ? fx->build(started) : nullptr;
+    }
+
+    // NDI on, 60 fps at 640x360.
+    ControlWindow* open_with_ndi()
+    {
+        if (!fx->open())
+            return nullptr;
+        fx->set("ndi/enabled", true);
+        fx->set("ndi/fps", 60);
+        fx->set("ndi/width", 640);
+        fx->set("ndi/height", 360);
+        return fx->build();
     }
 
 private slots:
@@ -198,6 +220,8 @@ private slots:
                                            {2, 43, 3, 1, "x"}, {2, 43, 3, 2, "y"}}));
         ControlWindow* w = open();
         type(w, QStringLiteral("zebra"));
+        // The results come from the search thread; "z" and "ze" named books.
+        QTRY_VERIFY(popup_texts(w).join(QString()).contains(QStringLiteral("zebra")));
         QVERIFY(ui::popup(w)->isVisible());
         QCOMPARE(ui::popup(w)->count(), 2);
         QStringList texts = popup_texts(w);
@@ -226,7 +250,7 @@ private slots:
         QVERIFY(!ui::popup(w)->isVisible());   // too short
         ui::search(w)->clear();
         type(w, QStringLiteral("qqqzzz"));
-        QVERIFY(ui::popup(w)->isVisible());
+        QTRY_VERIFY(ui::popup(w)->isVisible());
         QCOMPARE(popup_texts(w), QStringList{QStringLiteral("Niciun rezultat")});
         QCOMPARE(ui::popup(w)->item(0)->flags(), Qt::NoItemFlags);
         QCOMPARE(ui::popup(w)->currentRow(), -1);
@@ -238,6 +262,159 @@ private slots:
         QVERIFY(!w->is_live());
     }
 
+    // Typing goes on while a word search is stuck: every key is handled at
+    // once (were one to wait for the search, this test would hang at the
+    // gate), a reference typed meanwhile moves the grids at once, and the
+    // stuck search's results never show.
+    void keys_during_a_slow_search_are_handled_at_once()
+    {
+        ControlWindow* w = open();
+        // Shared with the search thread, which may outlive this function.
+        const auto open_gate = std::make_shared<std::atomic<bool>>(false);
+        const auto started = std::make_shared<std::atomic<int>>(0);
+        const auto opener = qScopeGuard([=] { *open_gate = true; });
+        Library* lib = fx->lib.get();
+        auto* words = w->findChild<SearchWorker*>();
+        QVERIFY(words);
+        words->set_search_function([=](const QString& q, std::optional<int> t, int limit) {
+            ++*started;
+            while (!*open_gate)
+                QThread::msleep(1);
+            return lib->search_text(q, t, limit);
+        });
+        type(w, QStringLiteral("filler"));
+        QTRY_COMPARE(started->load(), 1);
+        type(w, QStringLiteral(" words"));
+        QCOMPARE(ui::search(w)->text(), QStringLiteral("filler words"));
+        ui::search(w)->clear();
+        type(w, QStringLiteral("ioan 3 16"));
+        QCOMPARE(w->session().book(), std::optional<int>(43));
+        QCOMPARE(w->session().chapter(), std::optional<int>(3));
+        QCOMPARE(w->session().verse(), std::optional<int>(16));
+        QVERIFY(!ui::popup(w)->isVisible());
+        *open_gate = true;
+        QTest::qWait(100);
+        QVERIFY(!ui::popup(w)->isVisible());
+
+        // Enter right after words, before their results came, still picks
+        // the first hit, as when the search answered at once.
+        *open_gate = false;
+        ui::search(w)->clear();
+        type(w, QStringLiteral("fiindca"));
+        key(w, Qt::Key_Return);
+        QCOMPARE(w->session().book(), std::optional<int>(43));
+        QCOMPARE(w->session().verse(), std::optional<int>(16));
+        QCOMPARE(ui::search(w)->text(), QStringLiteral("Ioan 3:16"));
+        QVERIFY(!w->is_live());
+    }
+
+    // A background picture that cannot be read leaves the background colour
+    // and says so in the strip, once: the next slide does not repeat it.
+    void refused_background_says_so_once()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cross.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n not a picture");
+        file.close();
+        QVERIFY(fx->open());
+        fx->set("output/bg_image", path);
+        ControlWindow* w = fx->build();
+        w->select(43, 3, 16);
+        w->project();
+        QTRY_VERIFY(ui::note_label(w)->text().contains(QStringLiteral("cross.png")));
+        QVERIFY(ui::note_label(w)->text().contains(QStringLiteral("nu poate fi citită")));
+        w->step(1);
+        for (OutputWindow* o : w->outputs())
+            o->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(w->session().live()->verse, 17);
+        QVERIFY(!ui::note_label(w)->text().contains(QStringLiteral("cross.png")));
+    }
+
+    // The plan on the control window: a tap makes an item ready, a double
+    // tap projects it, Ctrl+Down and the button project the next item, the
+    // add button takes the ready reference, an unread line says why.
+    void service_plan_on_the_window()
+    {
+        ControlWindow* w = open();
+        ServicePlan& plan = w->plan().plan();
+        QCOMPARE(PlanRunner::of(w->session()), &w->plan());   // a remote finds it through the session
+        plan.add_text("ioan 3 16-18\nmy sermon\nps 23 1\ngen 1 1");
+        PlanPanel* panel = w->findChild<PlanPanel*>();
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->item_buttons().size(), 4);
+        QCOMPARE(panel->item_buttons().at(0)->text(), QStringLiteral("Ioan 3:16-18"));
+
+        tap(panel->item_buttons().at(2));
+        QCOMPARE(w->session().book(), std::optional<int>(19));
+        QCOMPARE(w->session().verse(), std::optional<int>(1));
+        QVERIFY(!w->is_live());
+        QVERIFY(panel->item_buttons().at(2)->isChecked());
+        QVERIFY(ui::search(w)->hasFocus());
+
+        double_tap(panel->item_buttons().at(0));
+        QVERIFY(w->is_live());
+        QCOMPARE(w->session().live()->book, 43);
+        QVERIFY(panel->item_buttons().at(0)->isChecked());
+        QVERIFY(!panel->item_buttons().at(2)->isChecked());
+
+        // The next item skips the unread line.
+        key(w, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(slide_ref(w), QStringLiteral("Psalmii 23:1"));
+        QVERIFY(panel->item_buttons().at(2)->isChecked());
+        tap(panel->next_button());
+        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 1:1"));
+        QVERIFY(!panel->next_button()->isEnabled());
+        key(w, Qt::Key_Down, Qt::ControlModifier);   // the end: a note, the verse stays
+        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 1:1"));
+        QCOMPARE(ui::note_label(w)->text(), QStringLiteral("Planul s-a încheiat"));
+
+        tap(panel->item_buttons().at(1));
+        QCOMPARE(ui::note_label(w)->text(),
+                 QStringLiteral("Nerecunoscut în plan: 2: „my sermon” (nu este o referință)"));
+        QCOMPARE(slide_ref(w), QStringLiteral("Geneza 1:1"));
+
+        // The ready reference, added with one tap; the plan is kept beside
+        // the settings file.
+        type(w, QStringLiteral("rev 22 21"));
+        tap(panel->add_button());
+        QCOMPARE(plan.label(4), QStringLiteral("Apocalipsa 22:21"));
+        QFile kept(fx->dir.filePath(QStringLiteral("service_plan.txt")));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(),
+                 QByteArray("Ioan 3:16-18\nmy sermon\nPsalmii 23:1\nGeneza 1:1\nApocalipsa 22:21\n"));
+    }
+
+    // Words of the second language find their verse while the primary is
+    // Romanian; the chosen verse projects in the usual translations.
+    void word_search_in_every_translation()
+    {
+        ControlWindow* w = open();
+        type(w, QStringLiteral("my shepherd"));
+        QTRY_VERIFY(ui::popup(w)->isVisible());
+        QTRY_COMPARE(popup_texts(w), QStringList{QString::fromUtf8("Psalmii 23:1  —  The LORD is my shepherd; I shall not want.")});
+        key(w, Qt::Key_Return);   // chooses the hit: ready, not live
+        QCOMPARE(w->session().book(), std::optional<int>(19));
+        QCOMPARE(w->session().verse(), std::optional<int>(1));
+        QVERIFY(!w->is_live());
+        key(w, Qt::Key_Return);
+        QVERIFY(w->is_live());
+        QCOMPARE(w->output()->slide().primary(), QString::fromUtf8("Domnul este Păstorul meu: nu voi duce lipsă de nimic."));
+        QCOMPARE(w->output()->slide().secondary(), QStringLiteral("The LORD is my shepherd; I shall not want."));
+        QCOMPARE(slide_ref(w), QStringLiteral("Psalmii 23:1"));
+
+        // A verse found in both languages is listed once, in the primary's words.
+        ui::search(w)->clear();
+        type(w, QStringLiteral("1:1:2 filler"));
+        QTRY_VERIFY(popup_texts(w).value(0).contains(QStringLiteral("filler")));   // the words' results, not a book list
+        const QStringList texts = popup_texts(w);
+        QCOMPARE(texts.front(), QStringLiteral("Geneza 1:2  —  ro 1:1:2 filler"));
+        QCOMPARE(texts.filter(QStringLiteral("Geneza 1:2 ")).size(), 1);
+        QVERIFY(texts.contains(QStringLiteral("Geneza 2:1  —  en 1:2:1 filler")));   // only in English
+    }
+
     void popup_height_follows_rows()
     {
         ControlWindow* w = open();
@@ -245,7 +422,7 @@ private slots:
         QVERIFY(!ui::popup(w)->isVisible());
         ui::search(w)->clear();
         type(w, QStringLiteral("filler"));  // every verse but the real ones: many hits
-        QVERIFY(ui::popup(w)->isVisible());
+        QTRY_VERIFY(ui::popup(w)->isVisible());
         QCOMPARE(ui::popup(w)->count(), 25);
         const int h = ui::popup(w)->sizeHintForRow(0);
         QCOMPARE(ui::popup(w)->height(), std::min(360, 8 * h + 16));
@@ -254,7 +431,7 @@ private slots:
         QCOMPARE(ui::popup(w)->pos(), below + QPoint(0, 4));
         ui::search(w)->clear();
         type(w, QStringLiteral("zzzz"));    // one row: no results
-        QCOMPARE(ui::popup(w)->count(), 1);
+        QTRY_COMPARE(ui::popup(w)->count(), 1);
         QCOMPARE(ui::popup(w)->height(), std::max(60, h + 16));
     }
 
@@ -900,6 +1077,31 @@ private slots:
         QTRY_VERIFY(ui::search(w)->hasFocus());
     }
 
+    // OK with nothing changed keeps the number buttons at the height their
+    // grid gave them; a new touch scale reaches the grids' cells at once.
+    void settings_ok_keeps_cells_and_applies_the_scale()
+    {
+        ControlWindow* w = open();
+        QVERIFY(w);
+        QTRY_VERIFY(!ui::status(w)->text().isEmpty());
+        w->select(43, 3);
+        QCoreApplication::processEvents();
+        const TapButton* first = ui::verse_grid(w)->number_buttons().first();
+        const int height = first->height();
+        QVERIFY(height >= FLOOR_H);
+        through_settings(w, [](SettingsDialog*) {});
+        QTRY_VERIFY(ui::search(w)->hasFocus());
+        QCOMPARE(first->height(), height);
+
+        through_settings(w, [](SettingsDialog* d) { d->touch_scale->setValue(1.5); });
+        QTRY_VERIFY(ui::search(w)->hasFocus());
+        QCOMPARE(ui::chapter_grid(w)->metrics().min_w, 99);
+        QCOMPARE(ui::verse_grid(w)->metrics().min_w, 99);
+        QCOMPARE(ui::book_grid(w)->metrics().min_w, 105);
+        QCOMPARE(ui::reader(w)->up->width(), 78);
+        QVERIFY(ui::verse_grid(w)->number_buttons().first()->height() >= int(FLOOR_H * 1.5));
+    }
+
     void cancelled_settings_change_nothing()
     {
         ControlWindow* w = open();
@@ -1074,12 +1276,8 @@ private slots:
         FakeNdiState* fake = fake_ndi();
         if (!fake || !NdiSender::available())
             QSKIP("needs the fake NDI runtime (NDI_RUNTIME_DIR_V6)");
-        QVERIFY(fx->open());
-        fx->set("ndi/enabled", true);
-        fx->set("ndi/fps", 60);
-        fx->set("ndi/width", 640);
-        fx->set("ndi/height", 360);
-        ControlWindow* w = fx->build();
+        ControlWindow* w = open_with_ndi();
+        QVERIFY(w);
         w->select(43, 3, 16);
         w->project();
         QVERIFY(w->ndi_sender()->running());
@@ -1171,21 +1369,21 @@ private slots:
     {
         ControlWindow* w = open();
         w->select(43, 3);
-        type(w, QStringLiteral("zzzz"));   // no results
-        QVERIFY(ui::popup(w)->isVisible());
+        type(w, QStringLiteral("zzzz"));   // no results, from the search thread
+        QTRY_VERIFY(ui::popup(w)->isVisible());
         double_tap(number_button(ui::verse_grid(w), 4));
         QVERIFY(!ui::popup(w)->isVisible());
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:4"));
         key(w, Qt::Key_Down);
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:5"));
         type(w, QStringLiteral("zzzz"));
-        QVERIFY(ui::popup(w)->isVisible());
+        QTRY_VERIFY(ui::popup(w)->isVisible());   // the word search answers from its thread
         tap(number_button(ui::verse_grid(w), 9));   // a tap only selects
         QVERIFY(!ui::popup(w)->isVisible());
         key(w, Qt::Key_Return);
         QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:9"));
         type(w, QStringLiteral("zzzz"));
-        QVERIFY(ui::popup(w)->isVisible());
+        QTRY_VERIFY(ui::popup(w)->isVisible());   // the word search answers from its thread
         key(w, Qt::Key_Escape);   // on air: the first Escape releases
         QVERIFY(!w->is_live());
     }
@@ -1330,6 +1528,43 @@ private slots:
         QVERIFY(!w->is_live());
         key(w, Qt::Key_Return);
         QVERIFY(w->is_live());
+    }
+
+    // A runtime stuck inside its send holds up nothing the operator does:
+    // stepping, typing and releasing all go on (were any to wait for the
+    // send, this test would hang), and once the runtime moves again the
+    // stream ends on the last verse stepped to, never an earlier one.
+    // Released, nothing is sent and no sender thread runs.
+    void stuck_ndi_runtime_holds_up_nothing()
+    {
+        FakeNdiState* fake = fake_ndi();
+        if (!fake || !NdiSender::available())
+            QSKIP("needs the fake NDI runtime (NDI_RUNTIME_DIR_V6)");
+        std::memset(fake, 0, sizeof *fake);
+        ControlWindow* w = open_with_ndi();
+        QVERIFY(w);
+        const auto unstick = qScopeGuard([fake] { fake->hold_sends = 0; });
+        fake->hold_sends = 1;
+        w->select(43, 3, 1);
+        w->project();
+        QTRY_COMPARE(fake->sends_in_progress, 1);
+        for (int i = 0; i < 5; ++i)
+            w->step(1);
+        type(w, QStringLiteral("ps 23"));
+        QCOMPARE(w->session().book(), std::optional<int>(19));
+        QCOMPARE(w->session().live()->verse, 6);
+        const uint64_t last = ndi_checksum(w->stream()->frame());
+        fake->hold_sends = 0;
+        QTRY_COMPARE(fake->checksum, last);
+        QCOMPARE(fake->overlapping_sends, 0);
+
+        w->release();
+        QVERIFY(!w->ndi_sender()->running());
+        QVERIFY(!w->ndi_sender()->pacing());
+        QVERIFY(w->ndi_sender()->findChildren<QTimer*>().isEmpty());
+        const int sent = fake->sends;
+        QTest::qWait(100);
+        QCOMPARE(fake->sends, sent);
     }
 };
 

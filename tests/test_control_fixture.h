@@ -63,6 +63,8 @@ inline TranslationBar* translations(const ControlWindow* w) { return part<Transl
 inline SelectorBlock* block(const ControlWindow* w) { return part<SelectorBlock>(w, "block"); }
 inline SegmentedControl* order_toggle(const ControlWindow* w) { return part<SegmentedControl>(w, "order_toggle"); }
 inline HistoryStrip* history_strip(const ControlWindow* w) { return part<HistoryStrip>(w, "history_strip"); }
+inline FramePreview* live_preview(const ControlWindow* w) { return part<FramePreview>(w, "live_preview"); }
+inline FramePreview* ready_preview(const ControlWindow* w) { return part<FramePreview>(w, "ready_preview"); }
 // Columns layout only: book, chapter, verse.
 inline QList<QLabel*> column_headers(const ControlWindow* w)
 {

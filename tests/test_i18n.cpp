@@ -11,7 +11,11 @@ const char* const KEYS[] = {
     "release", "prev", "next", "order_canonical", "order_alpha", "ot", "nt", "all", "ot_full",
     "nt_full", "ready", "live", "nothing", "release_tip", "screen", "free", "one_screen",
     "no_second", "history", "settings", "auto", "no_results", "clamped", "output_on", "ndi_on",
-    "ndi_off", "missing",
+    "ndi_off", "missing", "page",
+    "plan", "plan_add", "plan_remove", "plan_edit", "plan_next", "plan_next_tip", "plan_add_tip", "plan_remove_tip", "plan_edit_tip",
+    "plan_unread", "plan_not_reference", "plan_several_books", "plan_no_chapter", "plan_no_such_chapter",
+    "plan_no_such_verse", "plan_unread_note", "plan_end", "plan_text_title", "plan_text_hint", "plan_open",
+    "plan_save", "plan_store_failed",
 };
 
 } // namespace
@@ -33,7 +37,7 @@ void TestI18n::both_tables_hold_every_key()
     QSet<QString> expected;
     for (const char* key : KEYS)
         expected.insert(QString::fromLatin1(key));
-    QCOMPARE(expected.size(), 34);
+    QCOMPARE(expected.size(), int(std::size(KEYS)));
     QCOMPARE(STRINGS.size(), 2);
     for (const QString lang : {QStringLiteral("ro"), QStringLiteral("en")}) {
         const StringTable table = STRINGS.value(lang);
@@ -70,6 +74,8 @@ void TestI18n::exact_texts_data()
     row("ro", "settings", QStringLiteral(u"Set\u0103ri"));
     row("ro", "output_on", QStringLiteral(u"Ie\u0219ire: %s"));
     row("ro", "missing", QStringLiteral(u"(lipse\u0219te \u00een %s)"));
+    row("ro", "page", QStringLiteral("pagina %s"));
+    row("en", "page", QStringLiteral("page %s"));
     row("ro", "order_canonical", QStringLiteral(u"Ordine biblic\u0103"));
     row("en", "live", QStringLiteral("ON SCREEN"));
     row("en", "ndi_off", QStringLiteral("NDI off"));
@@ -115,11 +121,13 @@ void TestI18n::placeholders()
              QStringLiteral("Capitolul are doar 12 versete"));
     QCOMPARE(versalume::tr(QStringLiteral("en"), QStringLiteral("ndi_on")).replace(QStringLiteral("%s"), QStringLiteral("Versalume")),
              QStringLiteral("NDI: Versalume"));
-    // Only the four documented texts carry a placeholder.
+    QCOMPARE(fill(versalume::tr(QStringLiteral("ro"), QStringLiteral("page")), QStringLiteral("2/3")),
+             QStringLiteral("pagina 2/3"));
+    // Only the documented texts carry a placeholder: five, and the plan's two.
     int with_placeholder = 0;
     for (const char* key : KEYS)
         with_placeholder += versalume::tr(QStringLiteral("en"), QString::fromLatin1(key)).contains(QLatin1Char('%'));
-    QCOMPARE(with_placeholder, 4);
+    QCOMPARE(with_placeholder, 7);
 }
 
 QTEST_MAIN(TestI18n)

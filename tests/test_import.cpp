@@ -8,107 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
-
 #include "import_fixtures.h"
-
-namespace {
-
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run import_bibles(const QStringList& args)
-{
-    Run run;
-#ifdef IMPORT_BIBLES_PATH
-    QProcess process;
-    process.start(QStringLiteral(IMPORT_BIBLES_PATH), args);
-    if (!process.waitForFinished(300000))
-        return run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-#else
-    Q_UNUSED(args);
-#endif
-    return run;
-}
-
-QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
-{
-    const QString path = dir.filePath(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Rows of a query, each as its columns joined by "|".
-QStringList query(const QString& db_path, const QString& sql)
-{
-    QStringList rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(db_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return {QStringLiteral("cannot open")};
-    }
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        rows << QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
-    } else {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            QStringList columns;
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-                columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
-            rows << columns.join(QLatin1Char('|'));
-        }
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return rows;
-}
-
-QString verse_text(const QString& db, const QString& code, int book, int chapter, int verse)
-{
-    const QStringList rows = query(db, QStringLiteral("SELECT v.text FROM verses v JOIN translations t "
-                                                      "ON t.id = v.translation_id WHERE t.code = '%1' AND "
-                                                      "v.book_id = %2 AND v.chapter = %3 AND v.verse = %4")
-                                           .arg(code).arg(book).arg(chapter).arg(verse));
-    return rows.value(0);
-}
-
-// "book:chapter:verse" of every verse the full-text index finds, through
-// fts_map as the program reads it.
-QStringList search(const QString& db, const QString& match)
-{
-    return query(db, QStringLiteral("SELECT m.translation_id || ':' || m.book_id || ':' || m.chapter || ':' || m.verse "
-                                    "FROM verses_fts f JOIN fts_map m ON m.rowid = f.rowid "
-                                    "WHERE verses_fts MATCH '%1' ORDER BY m.rowid").arg(match));
-}
-
-// Every index row points at a verse, and every verse has one.
-void check_index(const QString& db)
-{
-    QCOMPARE(query(db, QStringLiteral("SELECT count(*) FROM verses")),
-             query(db, QStringLiteral("SELECT count(*) FROM fts_map m JOIN verses v ON v.translation_id = "
-                                      "m.translation_id AND v.book_id = m.book_id AND v.chapter = m.chapter "
-                                      "AND v.verse = m.verse")));
-    QCOMPARE(query(db, QStringLiteral("SELECT count(*) FROM verses")),
-             query(db, QStringLiteral("SELECT count(*) FROM fts_map")));
-}
-
-} // namespace
+#include "import_run.h"
 
 class TestImport : public QObject
 {
@@ -284,6 +185,53 @@ void TestImport::bad_input_data()
     QTest::newRow("empty file") << "bad.tsv" << QByteArray() << "bad.tsv: the file is empty";
     QTest::newRow("no verses") << "bad.xml" << QByteArray("<osis><osisText><header/></osisText></osis>")
                                << "bad.xml: no verses found";
+    // Numbers far beyond any Bible: a typo that would make the program build
+    // a grid of 170000 verses.
+    QTest::newRow("verse too large") << "bad.tsv" << QByteArray("book_id\tchapter\tverse\ttext\n43\t3\t170000\tText\n")
+                                     << "bad.tsv:2: verse number '170000' is too large (no chapter has more than 200 verses)";
+    QTest::newRow("verse far too large") << "bad.tsv" << QByteArray("book_id\tchapter\tverse\ttext\n1\t1\t99999999\tT\n")
+                                         << "bad.tsv:2: verse number '99999999' is too large";
+    QTest::newRow("verse beyond int") << "bad.xml"
+                                      << QByteArray("<XMLBIBLE><BIBLEBOOK bnumber=\"1\"><CHAPTER cnumber=\"1\">\n"
+                                                    "<VERS vnumber=\"99999999999999999999\">T</VERS></CHAPTER></BIBLEBOOK></XMLBIBLE>")
+                                      << "bad.xml:2:37: verse number '99999999999999999999' is too large";
+    QTest::newRow("verse 201") << "bad.usfm" << QByteArray("\\id GEN\n\\c 1\n\\v 201 Text\n")
+                               << "bad.usfm:3: verse number '201' is too large (no chapter has more than 200 verses)";
+    QTest::newRow("chapter 201") << "bad.usfm" << QByteArray("\\id GEN\n\\c 201\n\\v 1 Text\n")
+                                 << "bad.usfm:2: chapter number '201' is too large (no book has more than 200 chapters)";
+    QTest::newRow("osis chapter too large") << "bad.xml"
+                                            << QByteArray("<osis><osisText><verse osisID=\"Gen.2147483648.1\">T</verse>"
+                                                          "</osisText></osis>")
+                                            << "chapter number '2147483648' is too large";
+    // Size limits: a verse over 64 KiB, however the source holds it.
+    QTest::newRow("tsv verse over 64 KiB") << "bad.tsv"
+                                           << "book_id\tchapter\tverse\ttext\n1\t1\t1\t" + QByteArray(70000, 'a') + "\n"
+                                           << "bad.tsv:2: the line is longer than 64 KiB; a verse may hold at most 64 KiB";
+    QTest::newRow("osis verse over 64 KiB") << "bad.xml"
+                                            << "<osis><osisText><verse osisID=\"Gen.1.1\">" + QByteArray(40000, 'a')
+                                                   + "<w>" + QByteArray(40000, 'b') + "</w></verse></osisText></osis>"
+                                            << "verse 1 1:1 is longer than 64 KiB; a verse may hold at most 64 KiB";
+    QTest::newRow("usfm verse over 64 KiB") << "bad.usfm" << "\\id GEN\n\\c 1\n\\v 1 " + QByteArray(300000, 'a') + "\n"
+                                            << "bad.usfm:3: verse 1 1:1 is longer than 64 KiB";
+    QTest::newRow("entities") << "bad.xml"
+                              << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE osis [<!ENTITY a \"aaaaaaaaaa\">"
+                                            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>\n"
+                                            "<osis><osisText><verse osisID=\"Gen.1.1\">&b;&b;</verse></osisText></osis>")
+                              << "bad.xml:2:86: the file declares XML entities (<!ENTITY>), which Bible files do not use";
+    QTest::newRow("name over 200") << "bad.xml"
+                                   << "<osis><osisText><header><work><title>" + QByteArray(250, 'T')
+                                          + "</title></work></header><verse osisID=\"Gen.1.1\">T</verse></osisText></osis>"
+                                   << "bad.xml: the translation name is 250 characters long; a name may hold at most 200";
+    // Text in another encoding than UTF-8: refused, naming the line.
+    QTest::newRow("tsv not utf-8") << "bad.tsv" << QByteArray("book_id\tchapter\tverse\ttext\n1\t1\t1\tA\n1\t1\t2\tP\xe3m\n")
+                                   << "bad.tsv:3: the text is not UTF-8 (byte 0xe3); if the file is in another encoding, "
+                                      "name it with --encoding (cp1250, iso-8859-2, iso-8859-16";
+    QTest::newRow("usfm not utf-8") << "bad.usfm" << QByteArray("\\id GEN\n\\c 1\n\\v 1 \xbatiu\n")
+                                    << "bad.usfm:3: the text is not UTF-8 (byte 0xba)";
+    QTest::newRow("xml not utf-8") << "bad.xml"
+                                   << "<XMLBIBLE><BIBLEBOOK bnumber=\"1\"><CHAPTER cnumber=\"1\">\n" + QByteArray(70000, ' ')
+                                          + "\n<VERS vnumber=\"1\">\xfe" "ara</VERS></CHAPTER></BIBLEBOOK></XMLBIBLE>"
+                                   << "bad.xml:3: the text is not UTF-8 (byte 0xfe)";
     QTest::newRow("missing module") << "NoSuchModule" << QByteArray() << "NoSuchModule:";
     QTest::newRow("missing file") << "nothere.xml" << QByteArray() << "nothere.xml: no such file";
 }

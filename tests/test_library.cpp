@@ -20,13 +20,6 @@ namespace {
 constexpr int RO = DEFAULT_FIXTURE_RO;
 constexpr int EN = DEFAULT_FIXTURE_EN;
 
-QList<VerseRef> refs_of(const QList<SearchHit>& hits)
-{
-    QList<VerseRef> out;
-    for (const SearchHit& hit : hits)
-        out.append(hit.first);
-    return out;
-}
 
 } // namespace
 
@@ -46,6 +39,11 @@ private slots:
     void chapters_verses_and_passages();
     void cache_evicts_by_insertion_order();
     void search_text();
+    void both_layouts_data();
+    void both_layouts();
+    void stored_counts_and_newer_files();
+    void phrase_ranks_first();
+    void search_in_every_translation();
     void two_threads();
     void missing_and_broken_databases();
     void awkward_folder_names();
@@ -283,6 +281,155 @@ void TestLibrary::search_text()
     QCOMPARE(lib_->search_text("zzzzqq").size(), 0);
 }
 
+// A file from before the stamp and one the importer writes today answer
+// alike: same counts, same hits, same ranking.
+void TestLibrary::both_layouts_data()
+{
+    QTest::addColumn<bool>("stamped");
+    QTest::newRow("unstamped file") << false;
+    QTest::newRow("current file") << true;
+}
+void TestLibrary::both_layouts()
+{
+    QFETCH(bool, stamped);
+    const QString path = dir_.filePath(stamped ? "current.sqlite" : "unstamped.sqlite");
+    QVERIFY(write_default_fixture_db(path));
+    if (stamped)
+        QVERIFY(stamp_fixture_db(path));
+    const Library lib(path);
+    QCOMPARE(lib.stats(), lib_->stats());
+    for (int book : {1, 19, 43, 65, 66, 2}) {
+        QCOMPARE(lib.chapter_count(book), lib_->chapter_count(book));
+        for (int chapter = 1; chapter <= lib.chapter_count(book); ++chapter) {
+            QCOMPARE(lib.verse_count(book, chapter), lib_->verse_count(book, chapter));
+            QCOMPARE(lib.verse_count_in(RO, book, chapter), lib_->verse_count_in(RO, book, chapter));
+        }
+    }
+    QCOMPARE(lib.verse_count_in(RO, 43, 3), 21);
+    QCOMPARE(lib.verse_count_in(RO, 1, 2), 0);
+    QCOMPARE(lib.verse_count(1, 2), 3);
+    for (const char* query : {"fiindca dumnezeu", "beginn", "the lord is my", "fill", "la inceput"}) {
+        QCOMPARE(refs_of(lib.search_text(query, std::nullopt, 8)),
+                 refs_of(lib_->search_text(query, std::nullopt, 8)));
+    }
+    QCOMPARE(refs_of(lib.search_text("the lord is my", EN)), QList<VerseRef>({VerseRef{19, 23, 1}}));
+}
+
+// A stamped file's stored counts are what the library uses (it never counts
+// the verses itself); a file from a newer importer is refused with a reason.
+void TestLibrary::stored_counts_and_newer_files()
+{
+    const QString path = dir_.filePath("stamped.sqlite");
+    QVERIFY(write_default_fixture_db(path));
+    QVERIFY(stamp_fixture_db(path));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "UPDATE verse_counts SET verses = 7 WHERE book_id = 19", nullptr, nullptr,
+                          nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    {
+        const Library lib(path);
+        QCOMPARE(lib.verse_count(19, 23), 7);
+        QCOMPARE(lib.verse_count_in(EN, 19, 23), 7);
+    }
+
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray newer = "PRAGMA user_version = " + QByteArray::number(schema::SCHEMA_VERSION + 1);
+    QCOMPARE(sqlite3_exec(db, newer.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    try {
+        Library lib(path);
+        QFAIL("a file from a newer importer must not open");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.reason().contains("newer importer"), qPrintable(e.reason()));
+    }
+}
+
+// Typed words at the start of a verse, then as a phrase anywhere, then in
+// any order, whatever bm25 alone would prefer (the last verse is the
+// shortest and would come first).
+void TestLibrary::phrase_ranks_first()
+{
+    const QString path = dir_.filePath("phrases.sqlite");
+    QVERIFY(write_fixture_db(path, {{1, "en_p", "en", "P", ""}},
+                             {{1, 43, 1, 2, "The same was in the beginning with God."},
+                              {1, 1, 1, 1, "In the beginning God created the heaven and the earth."},
+                              {1, 1, 1, 2, "the beginning in"},
+                              {1, 62, 3, 11, "that we should love one another."},
+                              {1, 62, 3, 12, "another one love"}}));
+    for (bool stamped : {false, true}) {
+        if (stamped)
+            QVERIFY(stamp_fixture_db(path));
+        const Library lib(path);
+        QCOMPARE(refs_of(lib.search_text("in the beginning")),
+                 QList<VerseRef>({{1, 1, 1}, {43, 1, 2}, {1, 1, 2}}));
+        QCOMPARE(refs_of(lib.search_text("in the begin")),
+                 QList<VerseRef>({{1, 1, 1}, {43, 1, 2}, {1, 1, 2}}));
+        QCOMPARE(refs_of(lib.search_text("love one another")), QList<VerseRef>({{62, 3, 11}, {62, 3, 12}}));
+        // An operator word stays an operator in the main query and finds nothing.
+        QCOMPARE(lib.search_text("love OR").size(), 0);
+    }
+}
+
+// Words of any imported language find verses; each reference is listed once,
+// at its best rank across the translations, with the text it matched in (the
+// preferred translation's when that matched too).
+void TestLibrary::search_in_every_translation()
+{
+    // English words with a Romanian primary: the verse, in English.
+    QList<VerseHit> hits = lib_->search_verses("shepherd", 40, RO);
+    QCOMPARE(hits.size(), 1);
+    QCOMPARE(hits.front().ref, (VerseRef{19, 23, 1}));
+    QCOMPARE(hits.front().translation_id, EN);
+    QVERIFY(hits.front().text.startsWith("The LORD is my shepherd"));
+    // Romanian words, typed without diacritics, with an English primary.
+    hits = lib_->search_verses("pastorul meu", 40, EN);
+    QCOMPARE(hits.size(), 1);
+    QCOMPARE(hits.front().translation_id, RO);
+
+    const QString path = dir_.filePath("every.sqlite");
+    QVERIFY(write_fixture_db(path, {{1, "ro_a", "ro", "A", ""}, {2, "en_a", "en", "B", ""}, {3, "ro_b", "ro", "C", ""}},
+                             {{1, 1, 1, 1, "La început era Cuvântul"},
+                              {3, 1, 1, 1, "La început era Cuvântul, zice"},
+                              {2, 1, 1, 1, "In the beginning was the Word"},
+                              {1, 43, 1, 1, "Cuvântul era la început"},
+                              {2, 43, 1, 2, "The Word was in the beginning with God"},
+                              {3, 43, 1, 3, "Toate au fost făcute prin Cuvântul"},
+                              {2, 62, 1, 1, "beginning Word was in the"},
+                              {1, 19, 1, 1, "Ferice de omul"}}));
+    for (bool stamped : {false, true}) {
+        if (stamped)
+            QVERIFY(stamp_fixture_db(path));
+        const Library lib(path);
+        // Genesis 1:1 matched in all three translations and comes once, first
+        // (it begins with the words), in the preferred translation's text.
+        hits = lib.search_verses("la inceput", 40, 3);
+        QCOMPARE(hits.size(), 2);
+        QCOMPARE(hits.at(0).ref, (VerseRef{1, 1, 1}));
+        QCOMPARE(hits.at(0).translation_id, 3);
+        QCOMPARE(hits.at(0).text, QString::fromUtf8("La început era Cuvântul, zice"));
+        QCOMPARE(hits.at(1).ref, (VerseRef{43, 1, 1}));
+        // Ranked across the translations: the opening, then the phrase, then
+        // the words in any order, whichever translation holds them.
+        hits = lib.search_verses("in the beginning", 40, 1);
+        QCOMPARE(hits.size(), 3);
+        QCOMPARE(hits.at(0).ref, (VerseRef{1, 1, 1}));
+        QCOMPARE(hits.at(0).translation_id, 2);   // the preferred one did not match
+        QCOMPARE(hits.at(1).ref, (VerseRef{43, 1, 2}));
+        QCOMPARE(hits.at(2).ref, (VerseRef{62, 1, 1}));
+        // The limit counts references, not rows of every translation.
+        QCOMPARE(lib.search_verses("cuvantul", 2).size(), 2);
+        QCOMPARE(lib.search_verses("cuvantul", 40).size(), 3);
+        QCOMPARE(lib.search_verses("cuvantul", 0).size(), 0);
+        // Without a preference a verse keeps its best-ranked text (bm25
+        // favours the shorter of the two Romanian texts).
+        QCOMPARE(lib.search_verses("la inceput", 40).at(0).translation_id, 1);
+        QCOMPARE(lib.search_verses("!!!").size(), 0);
+        QCOMPARE(lib.search_verses("love OR").size(), 0);   // rejected by FTS5: nothing
+        QCOMPARE(lib.search_verses("zzzzqq").size(), 0);
+    }
+}
+
 void TestLibrary::two_threads()
 {
     const QString path = dir_.filePath("threads.sqlite");
@@ -331,6 +478,22 @@ void TestLibrary::missing_and_broken_databases()
         QCOMPARE(e.path(), garbage);
         QCOMPARE(e.reason(), QString("file is not a database"));
         QVERIFY(e.message().contains(garbage) && e.message().contains(e.reason()));
+        // Ends with the remedy line of the missing database's message.
+        QVERIFY(e.message().endsWith("\nMove that file away, then\nRun:  tools/import_bibles --defaults"));
+    }
+
+    // A zero-byte file says so, and how to rebuild it.
+    const QString empty = dir_.filePath("empty.sqlite");
+    QFile zero(empty);
+    QVERIFY(zero.open(QIODevice::WriteOnly));
+    zero.close();
+    try {
+        Library lib(empty);
+        QFAIL("an empty file must not open");
+    } catch (const DatabaseError& e) {
+        QCOMPARE(e.path(), empty);
+        QCOMPARE(e.message(), QString("The Bible database at %1 is empty (0 bytes): it has to be built again.\n"
+                                      "Run:  tools/import_bibles --defaults").arg(empty));
     }
 
     // A real SQLite file without the word-search tables.

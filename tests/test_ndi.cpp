@@ -64,8 +64,6 @@ private:
     std::unique_ptr<NdiSender> m_ndi;
     FakeNdiState* m_fake = nullptr;
 
-    QTimer* timer() const { return m_ndi->findChild<QTimer*>(); }
-
     void enable(int fps = 30, const QString& background = "projector")
     {
         m_settings->set("ndi/enabled", true);
@@ -116,7 +114,7 @@ private slots:
         QCOMPARE(m_ndi->restart(), QString("disabled"));
         QCOMPARE(m_fake->initialize_calls, 0);
         QCOMPARE(m_fake->create_calls, 0);
-        QVERIFY(!timer()->isActive());
+        QVERIFY(!m_ndi->pacing());
     }
 
     void running_status_and_source_name_data()
@@ -170,8 +168,8 @@ private slots:
         QFETCH(int, interval);
         enable(fps);
         QVERIFY(m_ndi->restart().contains(QString(" @ %1fps (").arg(used)));
-        QVERIFY(timer()->isActive());
-        QCOMPARE(timer()->interval(), interval);
+        QVERIFY(m_ndi->pacing());
+        QCOMPARE(m_ndi->interval(), interval);
         m_ndi->set_frame(solid(1920, 1080, Qt::black));
         m_ndi->_tick();
         QCOMPARE(m_fake->frame_rate_n, used);
@@ -192,11 +190,11 @@ private slots:
     {
         QFETCH(QString, background);
         QFETCH(QString, fourcc);
-        enable(30, background);
+        enable(1, background);
         m_ndi->restart();
         m_ndi->set_frame(solid(1920, 1080, QColor(10, 20, 30)));
-        m_ndi->_tick();
-        QCOMPARE(m_fake->sends, 1);
+        // A new picture goes out at once, the next copy a second later.
+        QTRY_COMPARE(m_fake->sends, 1);
         QCOMPARE(m_fake->fourcc, pack(fourcc.toLatin1().constData()));
         QCOMPARE(m_fake->xres, 1920);
         QCOMPARE(m_fake->yres, 1080);
@@ -213,10 +211,10 @@ private slots:
     // into straight alpha.
     void picture_scaled_and_unpremultiplied()
     {
-        enable(30, "transparent");
+        enable(1, "transparent");
         m_ndi->restart();
         m_ndi->set_frame(solid(960, 600, QColor(255, 0, 0, 128)));
-        m_ndi->_tick();
+        QTRY_COMPARE(m_fake->sends, 1);
         QCOMPARE(m_fake->xres, 1920);
         QCOMPARE(m_fake->yres, 1080);
         QCOMPARE(m_fake->stride, 7680);
@@ -240,18 +238,19 @@ private slots:
     // The cached frame survives stop: a new start sends it again.
     void cached_frame_survives_stop()
     {
-        enable();
+        enable(1);
         m_ndi->restart();
         m_ndi->set_frame(solid(1920, 1080, QColor(1, 2, 3), QImage::Format_ARGB32));
+        QTRY_COMPARE(m_fake->sends, 1);
         m_ndi->stop();
         QCOMPARE(m_ndi->status(), QString("disabled"));
-        QVERIFY(!timer()->isActive());
+        QVERIFY(!m_ndi->pacing());
         QCOMPARE(m_fake->live_senders, 0);
         m_ndi->_tick();
-        QCOMPARE(m_fake->sends, 0);
+        QCOMPARE(m_fake->sends, 1);
         m_ndi->restart();
         m_ndi->_tick();
-        QCOMPARE(m_fake->sends, 1);
+        QCOMPARE(m_fake->sends, 2);
         const uint8_t px[4] = {3, 2, 1, 255};
         QCOMPARE(m_fake->checksum, checksum_of_solid(px, 1920 * 1080));
     }
@@ -269,22 +268,26 @@ private slots:
     // timer stops, while the sender stays until the next restart.
     void stale_frame_size_is_a_send_error()
     {
-        enable();
+        enable(1);
         m_ndi->restart();
         m_ndi->set_frame(solid(1920, 1080, Qt::blue));
+        QTRY_COMPARE(m_fake->sends, 1);
         m_settings->set("ndi/width", 1280);
         m_settings->set("ndi/height", 720);
         m_ndi->restart();
         m_ndi->_tick();
-        QCOMPARE(m_fake->sends, 0);
+        QCOMPARE(m_fake->sends, 1);
         QVERIFY2(m_ndi->status().startsWith("NDI send error: "), qPrintable(m_ndi->status()));
-        QVERIFY(!timer()->isActive());
+        QVERIFY(!m_ndi->pacing());
         QVERIFY(m_ndi->running());
-        // Still caching in the failed state; the next restart sends.
+        // Still caching in the failed state, but sending nothing; the next
+        // restart sends.
         m_ndi->set_frame(solid(640, 360, Qt::blue));
+        QTest::qWait(100);
+        QCOMPARE(m_fake->sends, 1);
         m_ndi->restart();
         m_ndi->_tick();
-        QCOMPARE(m_fake->sends, 1);
+        QCOMPARE(m_fake->sends, 2);
         QCOMPARE(m_fake->xres, 1280);
         QCOMPARE(m_fake->yres, 720);
     }
@@ -306,7 +309,7 @@ private slots:
         const QString status = m_ndi->restart();
         QVERIFY2(status.startsWith("NDI failed to start: "), qPrintable(status));
         QVERIFY(status.size() > QString("NDI failed to start: ").size());
-        QVERIFY(!timer()->isActive());
+        QVERIFY(!m_ndi->pacing());
         QVERIFY(!m_ndi->running());
         m_ndi->set_frame(solid(1920, 1080, Qt::red));
         m_ndi->_tick();
@@ -342,15 +345,81 @@ private slots:
         // Edited while running: the picture is not scaled to the new size,
         // the stream goes on at the size it declared.
         m_settings->set(key, key == "ndi/width" ? 1920 : 1080);
+        m_settings->set("ndi/fps", 1);
         m_ndi->restart();
         m_ndi->set_frame(solid(960, 600, Qt::red));
         m_settings->set(key, value);
         m_ndi->set_frame(solid(960, 600, Qt::green));
-        m_ndi->_tick();
-        QCOMPARE(m_fake->sends, 1);
+        QTRY_COMPARE(m_fake->sends, 1);
+        QCOMPARE(int(m_fake->first_pixel[2]), 255);   // the red one
         QCOMPARE(m_fake->xres, 1920);
         QCOMPARE(m_fake->yres, 1080);
         QCOMPARE(m_fake->stride, 1920 * 4);
+    }
+
+    // A send the runtime takes its time over never holds up the caller: with
+    // every send stuck inside the runtime, handing over pictures still
+    // returns at once (were it to wait, this test would hang). Pictures
+    // handed over meanwhile are not queued up: the newest goes out next.
+    void stuck_send_never_blocks_the_caller()
+    {
+        enable(60);
+        m_ndi->restart();
+        m_fake->hold_sends = 1;
+        m_ndi->set_frame(solid(64, 36, QColor(1, 0, 0), QImage::Format_ARGB32));
+        QTRY_COMPARE(m_fake->sends_in_progress, 1);
+        for (int i = 2; i <= 9; ++i)
+            m_ndi->set_frame(solid(64, 36, QColor(i, 0, 0), QImage::Format_ARGB32));
+        QCOMPARE(m_fake->sends, 0);
+        QVERIFY(m_ndi->pacing());
+        m_fake->hold_sends = 0;
+        QTRY_VERIFY(m_fake->sends >= 2);
+        QCOMPARE(int(m_fake->sent_first_pixels[0][2]), 1);
+        QCOMPARE(int(m_fake->sent_first_pixels[1][2]), 9);
+        m_ndi->stop();   // joins a sender thread that is sending
+        QCOMPARE(m_fake->overlapping_sends, 0);
+    }
+
+    // With a runtime costing 8 ms a send at 60 fps, a run of pictures goes
+    // out in the order handed over and ends with the last one; no send
+    // starts while another is running.
+    void slow_runtime_keeps_frames_in_order()
+    {
+        enable(60);
+        m_fake->send_cost_us = 8000;
+        m_ndi->restart();
+        for (int i = 1; i <= 40; ++i) {
+            m_ndi->set_frame(solid(320, 180, QColor(i, 0, 0), QImage::Format_ARGB32));
+            QTest::qWait(3);
+        }
+        QTRY_COMPARE(int(m_fake->first_pixel[2]), 40);
+        const int sent = std::min<int>(m_fake->sends, FAKE_NDI_LOG_MAX);
+        int last = 0;
+        for (int k = 0; k < sent; ++k) {
+            const int shown = m_fake->sent_first_pixels[k][2];
+            QVERIFY2(shown >= last, qPrintable(QString("frame %1 after %2").arg(shown).arg(last)));
+            last = shown;
+        }
+        QCOMPARE(m_fake->overlapping_sends, 0);
+        QCOMPARE(m_fake->wrong_size_frames, 0);
+    }
+
+    // Nothing ticks without a picture, and nothing at all once stopped.
+    void no_sending_without_a_picture_or_after_stop()
+    {
+        enable(60);
+        m_ndi->restart();
+        QTest::qWait(150);
+        QCOMPARE(m_fake->sends, 0);
+        m_ndi->set_frame(solid(1920, 1080, Qt::blue));
+        QTRY_VERIFY(m_fake->sends >= 3);
+        m_ndi->stop();
+        QVERIFY(!m_ndi->pacing());
+        QCOMPARE(m_ndi->interval(), 0);
+        QVERIFY(m_ndi->findChildren<QTimer*>().isEmpty());
+        const int sent = m_fake->sends;
+        QTest::qWait(150);
+        QCOMPARE(m_fake->sends, sent);
     }
 
     void stop_always_disabled()

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 using namespace versalume;
 
 Q_DECLARE_METATYPE(versalume::SelftestScreen)
@@ -200,23 +204,34 @@ void TestSelftestFormat::unwritable_settings_are_named()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString fresh = dir.filePath("halvern.ini");
-    QVERIFY(settings_writable(fresh));                        // a new file in a writable folder
+    QVERIFY(selftest_settings_writable(fresh));                        // a new file in a writable folder
     QFile file(fresh);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    QVERIFY(settings_writable(fresh));                        // the file itself
+    QVERIFY(selftest_settings_writable(fresh));                        // the file itself
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"halvern.ini"});                     // the probe left nothing behind
-    QVERIFY(!settings_writable(dir.filePath("gone/halvern.ini")));   // no such folder
-    QVERIFY(QDir(dir.path()).mkpath("blocked/halvern.ini"));   // a folder where the file should be
-    QVERIFY(!settings_writable(dir.filePath("blocked/halvern.ini")));
+             QStringList{"halvern.ini"});                              // the probe left nothing behind
+    QVERIFY(!selftest_settings_writable(dir.filePath("gone/halvern.ini")));   // no such folder
+    QVERIFY(QDir(dir.path()).mkpath("blocked/halvern.ini"));           // a folder where the file should be
+    QVERIFY(!selftest_settings_writable(dir.filePath("blocked/halvern.ini")));
 
     QCOMPARE(selftest_settings_lines(fresh, true), QStringList());
     const QString path = dir.filePath("blocked/halvern.ini");
     QCOMPARE(selftest_settings_lines(path, false),
-             QStringList{QString::fromUtf8("     ! settings cannot be saved to %1 — copy the program "
-                                           "folder somewhere writable")
+             QStringList{QString::fromUtf8("     ! settings cannot be saved to %1 — changes last only "
+                                           "until the program closes; copy the program folder "
+                                           "somewhere writable")
                              .arg(QDir::toNativeSeparators(path))});
+
+#ifdef Q_OS_UNIX
+    if (geteuid() == 0)
+        QSKIP("root may write anything: read-only files and folders cannot be shown");
+    QVERIFY(QFile::setPermissions(fresh, QFile::ReadOwner));
+    QVERIFY(!selftest_settings_writable(fresh));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(!selftest_settings_writable(dir.filePath("not_yet.ini")));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSelftestFormat)

@@ -57,7 +57,8 @@ private slots:
     void ndi_enabled_reports_the_running_sender();
     void verse_missing_everywhere_fails();
     void missing_database_exits_with_2();
-    void unwritable_settings_are_reported();
+    void empty_or_damaged_database_exits_with_2_data();
+    void empty_or_damaged_database_exits_with_2();
 
 private:
     QString install(bool with_database = true);
@@ -279,19 +280,37 @@ void TestSelftestRun::missing_database_exits_with_2()
     QVERIFY(!QFile::exists(folder->filePath("halvern.ini")));
 }
 
-void TestSelftestRun::unwritable_settings_are_reported()
+void TestSelftestRun::empty_or_damaged_database_exits_with_2_data()
 {
-    // A folder where the settings file should be: it cannot be written, as
-    // under Program Files, even for an administrator. The check still runs.
-    QVERIFY(!install().isEmpty());
-    QVERIFY(QDir(folder->path()).mkpath("halvern.ini"));
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("message");   // the lines after "FAILED: ", "%1" for the path
+    QTest::newRow("zero bytes") << QByteArray()
+                                << QStringList{"The Bible database at %1 is empty (0 bytes): it has to be built again."};
+    QTest::newRow("damaged") << QByteArray(4096, 'x')
+                             << QStringList{"Cannot read the Bible database at %1: file is not a database",
+                                            "Move that file away, then"};
+}
+
+void TestSelftestRun::empty_or_damaged_database_exits_with_2()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, message);
+    QVERIFY(!install(false).isEmpty());
+    QDir(folder->path()).mkpath("data");
+    QFile file(folder->filePath("data/bibles.sqlite"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
     const Run run = run_selftest();
-    QCOMPARE(run.exit_code, 0);
-    const QString settings = QDir::toNativeSeparators(QDir(folder->path()).canonicalPath() + "/halvern.ini");
-    QVERIFY2(run.lines.contains(QString::fromUtf8("     ! settings cannot be saved to %1 — copy the program "
-                                                  "folder somewhere writable").arg(settings)),
-             qPrintable(run.lines.join('\n')));
-    QCOMPARE(run.lines.last(), QString("  result        : OK"));
+    QCOMPARE(run.exit_code, 2);
+    const QString db = QDir(folder->path()).canonicalPath() + "/data/bibles.sqlite";
+    QCOMPARE(run.lines.size(), message.size() + 2);
+    QCOMPARE(run.lines[1], "  FAILED: " + message[0].arg(db));
+    for (int i = 1; i < message.size(); ++i)
+        QCOMPARE(run.lines[1 + i], message[i]);
+    // The same remedy line as a missing database's.
+    QCOMPARE(run.lines.last(), QString("Run:  tools/import_bibles --defaults"));
 }
 
 QTEST_GUILESS_MAIN(TestSelftestRun)

@@ -44,7 +44,8 @@ char* toString(const ScreenConfig& c)
 template <>
 char* toString(const RefTriple& r)
 {
-    return qstrdup(qPrintable(QStringLiteral("(%1, %2, %3)").arg(r.book).arg(r.chapter).arg(r.verse)));
+    return qstrdup(qPrintable(
+        QStringLiteral("(%1, %2, %3, %4)").arg(r.book).arg(r.chapter).arg(r.verse).arg(r.verse_end)));
 }
 } // namespace QTest
 
@@ -140,6 +141,8 @@ void TestSettings::defaults_data()
     QTest::newRow("negative int") << "output/screen" << QVariant(-1);
     QTest::newRow("number") << "output/margin_pct" << QVariant(6.0);
     QTest::newRow("scale") << "ui/touch_scale" << QVariant(1.0);
+    QTest::newRow("readable text") << "output/min_text_pct" << QVariant(4.0);
+    QTest::newRow("cut, no fade") << "output/transition_ms" << QVariant(0);
     QTest::newRow("colour") << "ndi/secondary_color" << QVariant(QStringLiteral("#ffd400"));
     QTest::newRow("screens")
         << "output/screens" << QVariant(QStringLiteral(R"([{"screen": -1, "mode": "both", "top": "first"}])"));
@@ -161,7 +164,7 @@ void TestSettings::every_key_has_its_type()
 {
     QTemporaryDir dir;
     const Settings store(dir.filePath(QStringLiteral("absent.ini")));
-    QCOMPARE(SETTING_KEY_COUNT, 47);
+    QCOMPARE(SETTING_KEY_COUNT, 52);
     for (int i = 0; i < SETTING_KEY_COUNT; ++i) {
         const SettingDef& def = SETTING_KEYS[i];
         const QVariant value = store.get(QString::fromLatin1(def.key));
@@ -310,8 +313,15 @@ void TestSettings::history_data()
     QTest::newRow("empty text") << QByteArray("[history]\nlist=\n") << QList<RefTriple>{};
     QTest::newRow("one entry") << QByteArray("[history]\nlist=\"43,3,16\"\n") << QList<RefTriple>{{43, 3, 16}};
     QTest::newRow("bad entries skipped")
-        << QByteArray("[history]\nlist=\"43,3\", \"1,2,3,4\", \"a,b,c\", \"43,3,16\", \"1,,2\"\n")
+        << QByteArray("[history]\nlist=\"43,3\", \"1,2,3,4,5\", \"a,b,c\", \"43,3,16\", \"1,,2\", \"46,13,4,x\"\n")
         << QList<RefTriple>{{43, 3, 16}};
+    QTest::newRow("passages beside verses")
+        << QByteArray("[history]\nlist=\"46,13,4,7\", \"43,3,16\", \" 19 , 23 , 1 , 6 \"\n")
+        << QList<RefTriple>{{46, 13, 4, 7}, {43, 3, 16}, {19, 23, 1, 6}};
+    // An end that does not pass the first verse names that verse alone.
+    QTest::newRow("end not past the verse")
+        << QByteArray("[history]\nlist=\"19,23,4,4\", \"40,5,9,3\"\n")
+        << QList<RefTriple>{{19, 23, 4}, {40, 5, 9}};
     QTest::newRow("spaces and order")
         << QByteArray("[history]\nlist=\" 1 , 2 , 3 \", \"66,22,21\"\n")
         << QList<RefTriple>{{1, 2, 3}, {66, 22, 21}};
@@ -329,7 +339,8 @@ void TestSettings::history()
 void TestSettings::round_trip()
 {
     const QList<ScreenConfig> screens{screen(0, "first", "second"), screen(-1)};
-    const QList<QList<RefTriple>> histories{{}, {{43, 3, 16}}, {{19, 23, 1}, {1, 1, 1}, {66, 22, 21}}};
+    const QList<QList<RefTriple>> histories{
+        {}, {{43, 3, 16}}, {{19, 23, 1}, {1, 1, 1}, {66, 22, 21}}, {{46, 13, 4, 7}}, {{19, 119, 1, 40}, {19, 119, 1}}};
     for (const QList<RefTriple>& history : histories) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("halvern.ini"));

@@ -5,6 +5,8 @@
 #include "fixture_db.h"
 #include "library.h"
 #include "ndi_out.h"
+#include "pin_guard.h"
+#include "remote_tab.h"
 #include "settings.h"
 #include "settings_dialog.h"
 
@@ -154,12 +156,13 @@ const QStringList SAVED_KEYS{
     "lang/primary", "lang/secondary", "lang/show_secondary", "output/screens",
     "output/screen", "output/bg_color", "output/bg_image", "output/margin_pct",
     "output/gap_pct", "output/show_reference", "output/reference_pct",
-    "output/reference_color", "primary/font", "primary/color", "primary/bg_color",
+    "output/reference_color", "output/min_text_pct", "output/transition_ms", "primary/font", "primary/color", "primary/bg_color",
     "primary/bold", "primary/max_pct", "primary/weight_pct", "type/same_font",
     "secondary/font", "secondary/color", "secondary/bg_color", "secondary/bold",
     "secondary/max_pct", "ndi/enabled", "ndi/name", "ndi/fps", "ndi/width", "ndi/height",
     "ndi/mode", "ndi/top", "ndi/background", "ndi/bg_color", "ndi/text_mode",
     "ndi/primary_color", "ndi/secondary_color", "ndi/plain_blocks",
+    "remote/enabled", "remote/port", "remote/pin",
 };
 
 } // namespace
@@ -179,6 +182,7 @@ private slots:
     void screen_rows_never_fall_below_one();
     void top_follows_the_mode();
     void ndi_controls_follow_their_modes();
+    void disabled_swatch_looks_disabled();
     void color_button_text_color_data();
     void color_button_text_color();
     void unwritable_file_keeps_the_values_and_tells_the_operator();
@@ -227,7 +231,7 @@ void TestSettingsDialog::shows_stored_values_with_the_selection_rule()
     for (int i = 0; i < tabs->count(); ++i)
         titles << tabs->tabText(i);
     QCOMPARE(titles, QStringList({"Aspect / Theme", "Limbi / Languages", "Ecrane / Screens",
-                                  "Text / Typography", "NDI"}));
+                                  "Text / Typography", "NDI", "Telecomandă / Remote"}));
 
     QCOMPARE(d->theme_cb->currentText(), QString("Întunecat"));
     QCOMPARE(d->ui_lang->currentText(), QString("English"));
@@ -257,6 +261,7 @@ void TestSettingsDialog::shows_stored_values_with_the_selection_rule()
 void TestSettingsDialog::clamps_out_of_range_values_and_saves_them_clamped()
 {
     auto d = open_on("[ui]\ntouch_scale=0.75\n[output]\nmargin_pct=30\nreference_pct=0\n"
+                     "min_text_pct=40\ntransition_ms=-5\n"
                      "[ndi]\nfps=0\nwidth=99999\nheight=10\n");
     QCOMPARE(d->touch_scale->text(), QString("0.80×"));
     QCOMPARE(d->margin->text(), QString("25.0 %"));
@@ -268,6 +273,8 @@ void TestSettingsDialog::clamps_out_of_range_values_and_saves_them_clamped()
     QCOMPARE(ini.value("ui/touch_scale"), QString("0.8"));
     QCOMPARE(ini.value("output/margin_pct"), QString("25"));
     QCOMPARE(ini.value("output/reference_pct"), QString("1"));
+    QCOMPARE(ini.value("output/min_text_pct"), QString("10"));
+    QCOMPARE(ini.value("output/transition_ms"), QString("0"));
     QCOMPARE(ini.value("ndi/fps"), QString("1"));
     QCOMPARE(ini.value("ndi/width"), QString("3840"));
     QCOMPARE(ini.value("ndi/height"), QString("240"));
@@ -306,6 +313,8 @@ void TestSettingsDialog::operator_edits_reach_the_file_on_ok()
     click(d->show_ref);
     set_spin(d->ref_size, "5");
     d->ref_color->set_color("#ffd400");
+    set_spin(d->min_text, "5.5");
+    set_spin(d->transition, "400");
     d->f1->setCurrentFont(QFont("DejaVu Serif"));
     d->c1->set_color("#fefefe");
     click(clear_button_of(d->k1));
@@ -339,6 +348,12 @@ void TestSettingsDialog::operator_edits_reach_the_file_on_ok()
     d->ndi_c2->set_color("#222222");
     click(d->ndi_plain);
 
+    // The remote: turned on (a PIN is made), another port, the PIN changed.
+    click(d->remote_tab->enabled);
+    QVERIFY(PinGuard::is_valid_pin(d->remote_tab->pin->text()));
+    set_spin(d->remote_tab->port, "5000");
+    replace_text(d->remote_tab->pin, "135790");
+
     QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
                       Qt::LeftButton);
     QCOMPARE(d->result(), int(QDialog::Accepted));
@@ -363,6 +378,8 @@ void TestSettingsDialog::operator_edits_reach_the_file_on_ok()
         {"output/show_reference", "false"},
         {"output/reference_pct", "5"},
         {"output/reference_color", "#ffd400"},
+        {"output/min_text_pct", "5.5"},
+        {"output/transition_ms", "400"},
         {"primary/font", "DejaVu Serif"},
         {"primary/color", "#fefefe"},
         {"primary/bg_color", ""},
@@ -388,6 +405,9 @@ void TestSettingsDialog::operator_edits_reach_the_file_on_ok()
         {"ndi/primary_color", "#111111"},
         {"ndi/secondary_color", "#222222"},
         {"ndi/plain_blocks", "true"},
+        {"remote/enabled", "true"},
+        {"remote/port", "5000"},
+        {"remote/pin", "135790"},
     };
     QCOMPARE(QStringList(expected.keys()).size(), SAVED_KEYS.size());
     for (const QString& key : SAVED_KEYS)
@@ -415,7 +435,7 @@ void TestSettingsDialog::ok_without_changes_writes_every_key()
     d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
 
     const auto ini = read_ini(ini_path);
-    QCOMPARE(SAVED_KEYS.size(), 42);
+    QCOMPARE(SAVED_KEYS.size(), 47);
     for (const QString& key : SAVED_KEYS)
         QVERIFY2(ini.contains(key), qPrintable(key));
     QCOMPARE(ini.value("ndi/name"), QString("Versalume"));
@@ -544,6 +564,24 @@ void TestSettingsDialog::ndi_controls_follow_their_modes()
     d->ndi_enabled->toggle();
     for (int i = 0; i < others.size(); ++i)
         QCOMPARE(others[i]->isEnabled(), states[i]);
+}
+
+// A swatch the chosen mode does not use is faded toward grey, so it cannot
+// be taken for the colour in use; enabled again, it shows the colour itself.
+void TestSettingsDialog::disabled_swatch_looks_disabled()
+{
+    auto d = open_on("[ndi]\nbackground=projector\n");
+    d->ndi_bg->set_color("#00c040");
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    QVERIFY(!d->ndi_bg->isEnabled());
+    const QColor off = d->ndi_bg->grab().toImage().pixelColor(d->ndi_bg->width() / 10, d->ndi_bg->height() / 2);
+    pick(d->ndi_bg_mode, "custom");
+    QVERIFY(d->ndi_bg->isEnabled());
+    const QColor on = d->ndi_bg->grab().toImage().pixelColor(d->ndi_bg->width() / 10, d->ndi_bg->height() / 2);
+    QVERIFY2(qAbs(on.hsvHue() - QColor("#00c040").hsvHue()) < 10 && on.hsvSaturation() > 150, qPrintable(on.name()));
+    QVERIFY2(off.hsvSaturation() < on.hsvSaturation() / 2, qPrintable(off.name()));
+    QCOMPARE(d->ndi_bg->color(), QString("#00c040"));   // the value itself is untouched
 }
 
 void TestSettingsDialog::color_button_text_color_data()

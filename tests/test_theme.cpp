@@ -152,7 +152,7 @@ void TestTheme::same_arguments_same_text()
 void TestTheme::rules_in_order()
 {
     QStringList order = selectors(stylesheet());
-    QCOMPARE(order.size(), 83);
+    QCOMPARE(order.size(), 93);   // the plan's six rules among them
     QCOMPARE(order.first(), QStringLiteral("QWidget"));
     QCOMPARE(order.last(), QStringLiteral("QTableWidget::item:selected"));
     // Later rules of equal specificity win: the named buttons come after the
@@ -163,6 +163,11 @@ void TestTheme::rules_in_order()
             < order.indexOf(QStringLiteral("QPushButton#projectButton:disabled")));
     QVERIFY(order.indexOf(QStringLiteral("QFrame#verseRow:hover"))
             < order.indexOf(QStringLiteral("QFrame#verseRow[active=\"true\"]")));
+    // A passage's further verses are lit over the plain number and row.
+    QVERIFY(order.indexOf(QStringLiteral("QPushButton#numButton"))
+            < order.indexOf(QStringLiteral("QPushButton#numButton[range=\"true\"]")));
+    QVERIFY(order.indexOf(QStringLiteral("QFrame#verseRow:hover"))
+            < order.indexOf(QStringLiteral("QFrame#verseRow[range=\"true\"]")));
     QCOMPARE(order.removeDuplicates(), 0);
     // The release button changes only the border colour of the generic border.
     QCOMPARE(declared(stylesheet(), QStringLiteral("QPushButton#releaseButton"), QStringLiteral("border")),

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -118,6 +119,8 @@ private slots:
     void range_grid_wheel_single_page();
     void range_grid_wheel_paged();
     void range_grid_empty();
+    void range_grid_absurd_counts_data();
+    void range_grid_absurd_counts();
     void range_grid_minimum_size();
 };
 
@@ -430,20 +433,26 @@ void TestWidgetsGrids::book_grid_minimum_size()
     pin_code_width(grid, 60);
     grid.resize(700, 500);
     const int head = grid.ot_header()->sizeHint().height();
-    QCOMPARE(grid.minimumSizeHint(), QSize(10 * 60 + 9 * 4 + 14, 8 * 38 + 2 * head + 9 * 4 + 6));
+    // Eight columns of the widest code wide, and the rows those columns take
+    // (OT 5, NT 4), each at least FLOOR_H (the unstyled codes are lower).
+    const int canonical = 9 * 38 + 2 * head + 10 * 4 + 6;
+    QCOMPARE(grid.minimumSizeHint(), QSize(8 * 60 + 7 * 4 + 14, canonical));
 
+    // Neither the width nor the height changes it: a narrower grid than the
+    // hint is never laid out, and the window's least size stays put.
     grid.resize(200, 500);
-    QCOMPARE(grid.minimumSizeHint().height(), (10 + 7) * 38 + 2 * head + 18 * 4 + 6);
+    QCOMPARE(grid.minimumSizeHint().height(), canonical);
+    grid.resize(1000, 500);
+    QCOMPARE(grid.minimumSizeHint().height(), canonical);
 
     grid.resize(700, 500);
     grid.populate(table_books(), QStringLiteral("ro"), QStringLiteral("alpha"));
-    QCOMPARE(grid.minimumSizeHint().height(), 338);
-    // The hint comes from the width only, never from the height.
+    QCOMPARE(grid.minimumSizeHint().height(), 9 * 38 + 8 * 4 + 6);
     grid.resize(700, 2000);
-    QCOMPARE(grid.minimumSizeHint().height(), 338);
+    QCOMPARE(grid.minimumSizeHint().height(), 9 * 38 + 8 * 4 + 6);
 
     pin_code_width(grid, 44);
-    QCOMPARE(grid.minimumSizeHint().width(), 490);
+    QCOMPARE(grid.minimumSizeHint().width(), 394);
 }
 
 // ---- Range grid ----
@@ -462,7 +471,9 @@ void TestWidgetsGrids::range_grid_pages_data()
     QTest::newRow("150 paged at 85%") << 150 << QSize(400, 300) << 6 << 24 << 7 << band_text(145, 150);
     QTest::newRow("150 paged at full size") << 150 << QSize(600, 500) << 8 << 56 << 3 << band_text(113, 150);
     QTest::newRow("176 paged at full size") << 176 << QSize(600, 500) << 8 << 56 << 4 << band_text(169, 176);
-    QTest::newRow("176 small bands") << 176 << QSize(330, 200) << 5 << 10 << 18 << band_text(171, 176);
+    // Full size 4 x 2 and 85 % 5 x 2 both give fewer than 20: the floor
+    // rung's 6 x 3 sizes the bands.
+    QTest::newRow("176 small bands") << 176 << QSize(330, 200) << 6 << 18 << 10 << band_text(163, 176);
     QTest::newRow("150 on one floor page") << 150 << QSize(700, 700) << 12 << 150 << 0 << "";
 }
 
@@ -687,6 +698,48 @@ void TestWidgetsGrids::range_grid_empty()
 
     grid.set_count(-3);
     QCOMPARE(grid.count(), 0);
+}
+
+void TestWidgetsGrids::range_grid_absurd_counts_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QSize>("size");
+    // A typo row in a hand-made database ("43 3 170000") and worse.
+    QTest::newRow("170000") << 170000 << QSize(400, 300);
+    QTest::newRow("999999 small") << 999999 << QSize(150, 140);
+    QTest::newRow("int max") << std::numeric_limits<int>::max() << QSize(400, 300);
+    QTest::newRow("int max small") << std::numeric_limits<int>::max() << QSize(150, 140);
+}
+
+void TestWidgetsGrids::range_grid_absurd_counts()
+{
+    QFETCH(int, count);
+    QFETCH(QSize, size);
+    RangeGrid grid;
+    QVERIFY(show_fixed(&grid, size.width(), size.height()));
+    grid.set_count(count, count);
+    QCoreApplication::processEvents();
+
+    // The grid holds a bounded number of numbers and widgets, however large the count.
+    QCOMPARE(grid.count(), RangeGrid::MAX_COUNT);
+    QCOMPARE(grid.bands().last().second, RangeGrid::MAX_COUNT);
+    QCOMPARE(grid.band_mode(), QStringLiteral("stepper"));
+    QVERIFY2(grid.band_buttons().size() <= size.width() / 20, qPrintable(QString::number(grid.band_buttons().size())));
+    QVERIFY(grid.number_buttons().size() <= grid.page_size());
+    QCOMPARE(grid.page_start(), 1);   // the current number is beyond the grid
+
+    grid.set_current(std::numeric_limits<int>::max());
+    tap(grid.next_band_button());
+    QCOMPARE(grid.page_start(), 1 + grid.page_size());
+    QVERIFY(wheel(&grid, -120));
+    QCOMPARE(grid.page_start(), 1 + 2 * grid.page_size());
+
+    // One page and a current number at the very top: the wheel steps nowhere.
+    grid.set_count(10, std::numeric_limits<int>::max());
+    QSignalSpy selected(&grid, &RangeGrid::selected);
+    wheel(&grid, -120);
+    wheel(&grid, 120);
+    QCOMPARE(selected.count(), 0);
 }
 
 void TestWidgetsGrids::range_grid_minimum_size()

@@ -583,7 +583,7 @@ void TestWidgetsPanels::history_strip_chip_recalls_its_item()
 {
     HistoryStrip strip;
     QVERIFY(show_fixed(&strip, 600, 50));
-    strip.set_items({{43, 3, 16, QStringLiteral("Ioan 3:16")}, {19, 23, 1, QStringLiteral("Psalmi 23:1")}});
+    strip.set_items({{43, 3, 16, QStringLiteral("Ioan 3:16")}, {19, 23, 1, QStringLiteral("Psalmi 23:1-6"), 6}});
     QCOMPARE(strip.chips().size(), 2);
     // The owner rebuilds the strip from inside the recall, as a projection does.
     connect(&strip, &HistoryStrip::picked, this, [&](int b, int c, int v) {
@@ -592,7 +592,7 @@ void TestWidgetsPanels::history_strip_chip_recalls_its_item()
     QSignalSpy picked(&strip, &HistoryStrip::picked);
     tap(strip.chips().at(1));
     QCOMPARE(picked.count(), 1);
-    QCOMPARE(picked.last(), QList<QVariant>({19, 23, 1}));
+    QCOMPARE(picked.last(), QList<QVariant>({19, 23, 1, 6}));
     QCOMPARE(strip.chips().first()->text(), QStringLiteral("again"));
     QCOMPARE(strip.chips().first()->objectName(), QStringLiteral("chipButton"));
     QCOMPARE(strip.chips().first()->focusPolicy(), Qt::NoFocus);

@@ -51,6 +51,16 @@ inline bool wheel(QWidget* widget, int delta, QPoint pos = {})
     return event.isAccepted();
 }
 
+// A finger pressed on `widget` and held still for `ms`, then lifted.
+inline void press_and_hold(QWidget* widget, int ms)
+{
+    QWindow* window = widget->window()->windowHandle();
+    const QPoint at = in_window(widget, {});
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::qWait(ms);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+}
+
 inline QList<Book> table_books()
 {
     QList<Book> books;

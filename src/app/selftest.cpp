@@ -172,16 +172,16 @@ QStringList selftest_settings_lines(const QString& settings_path, bool writable)
 {
     if (writable)
         return {};
-    return {QString::fromUtf8("     ! settings cannot be saved to %1 — copy the program folder "
-                              "somewhere writable")
+    return {QString::fromUtf8("     ! settings cannot be saved to %1 — changes last only until the "
+                              "program closes; copy the program folder somewhere writable")
                 .arg(QDir::toNativeSeparators(settings_path))};
 }
 
-bool settings_writable(const QString& path)
+bool selftest_settings_writable(const QString& settings_path)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(settings_path);
     if (info.exists()) {
-        QFile file(path);
+        QFile file(settings_path);
         return info.isFile() && file.open(QIODevice::WriteOnly | QIODevice::Append);
     }
     // Tried rather than read from the folder's permissions, which do not tell
@@ -204,7 +204,7 @@ int _selftest(Library& library, Settings& settings)
 {
     print(selftest_head_lines(_base_dir(), _db_path(), _icon_path(), library.stats(),
                               library.translations()));
-    print(selftest_settings_lines(settings.path(), settings_writable(settings.path())));
+    print(selftest_settings_lines(settings.path(), selftest_settings_writable(settings.path())));
 
     // Ioan 3:16 through the session and the same outputs the operator's
     // projection uses, none of them put on a display.

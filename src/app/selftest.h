@@ -30,6 +30,13 @@ QStringList selftest_head_lines(const QString& base_dir, const QString& db_path,
                                 const QString& icon_path, const QString& stats,
                                 const QList<Translation>& translations);
 
+// Whether settings changes can be saved: the settings file opens for writing,
+// or, before it exists, a new file can be made in its folder.
+bool selftest_settings_writable(const QString& settings_path);
+// The warning when they cannot be saved (a folder under Program Files, a
+// read-only stick), naming the file; or no line.
+QStringList selftest_settings_lines(const QString& settings_path, bool writable);
+
 // The projection passed: a first line with text under a label ending "3:16".
 bool selftest_passed(const QString& reference, const QString& primary);
 
@@ -52,14 +59,6 @@ QString selftest_scaling_note(double ratio);
 
 // The screen count, one line per screen and the warnings about them.
 QStringList selftest_screen_lines(const QList<SelftestScreen>& screens, QSize floor);
-
-// The warning when the settings file cannot be written where it is (a
-// folder under Program Files, a read-only stick), else nothing.
-QStringList selftest_settings_lines(const QString& settings_path, bool writable);
-
-// Whether the settings file at this path can be written: the file itself, or
-// a new one in its folder.
-bool settings_writable(const QString& path);
 
 QString selftest_ndi_line(bool enabled, const QString& status);
 

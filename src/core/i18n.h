@@ -6,7 +6,7 @@
 namespace versalume {
 
 // The control surface's texts: language code ("ro", "en") to key to text.
-// Both tables hold the same 34 keys.
+// Both tables hold the same keys.
 using StringTable = QHash<QString, QString>;
 extern const QHash<QString, StringTable> STRINGS;
 

@@ -1,6 +1,7 @@
 #include "library.h"
 
 #include "booktable.h"
+#include "db_schema.h"
 
 #include <QChar>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <deque>
 #include <map>
 #include <memory>
@@ -47,20 +49,37 @@ bool Translation::operator==(const Translation& o) const
     return id == o.id && code == o.code && lang == o.lang && name == o.name && license == o.license;
 }
 
+// The command that builds the database, the last line of every message that
+// stops start-up for want of a readable one.
+const char* const IMPORT_REMEDY = "Run:  tools/import_bibles --defaults";
+
 DatabaseNotFoundError::DatabaseNotFoundError(const QString& path)
     : std::runtime_error("Bible database not found"),
       path_(path),
-      message_(QStringLiteral("Bible database not found at %1.\nRun:  tools/import_bibles --defaults")
-                   .arg(path))
+      message_(QStringLiteral("Bible database not found at %1.\n%2").arg(path, QLatin1String(IMPORT_REMEDY)))
 {
 }
 
+// The importer leaves a file it cannot read alone, so a damaged one is moved
+// away first.
 DatabaseError::DatabaseError(const QString& path, const QString& reason)
-    : std::runtime_error(reason.toStdString()),
-      path_(path),
-      reason_(reason),
-      message_(QStringLiteral("Cannot read the Bible database at %1: %2").arg(path, reason))
+    : DatabaseError(path, reason,
+                    QStringLiteral("Cannot read the Bible database at %1: %2\nMove that file away, then\n%3")
+                        .arg(path, reason, QLatin1String(IMPORT_REMEDY)))
 {
+}
+
+DatabaseError::DatabaseError(const QString& path, const QString& reason, const QString& message)
+    : std::runtime_error(reason.toStdString()), path_(path), reason_(reason), message_(message)
+{
+}
+
+// The importer builds a new database in an empty file.
+DatabaseError DatabaseError::empty_file(const QString& path)
+{
+    return DatabaseError(path, QStringLiteral("the file is empty"),
+                         QStringLiteral("The Bible database at %1 is empty (0 bytes): it has to be built "
+                                        "again.\n%2").arg(path, QLatin1String(IMPORT_REMEDY)));
 }
 
 namespace {
@@ -235,6 +254,10 @@ Library::Library(const QString& db_path) : d_(new Private), db_path_(db_path)
 {
     if (!QFileInfo(db_path).isFile())
         throw DatabaseNotFoundError(db_path);
+    // SQLite takes an empty file for an empty database and would only say a
+    // table is missing.
+    if (QFileInfo(db_path).size() == 0)
+        throw DatabaseError::empty_file(db_path);
 
     sqlite3* db = connection();
 
@@ -253,8 +276,18 @@ Library::Library(const QString& db_path) : d_(new Private), db_path_(db_path)
             by_lang_.insert(t.lang, t);
     }
 
-    Statement counts(db, "SELECT translation_id, book_id, chapter, MAX(verse) FROM verses"
-                         " GROUP BY translation_id, book_id, chapter", db_path_);
+    // A stamped file keeps its counts; an older one has them computed from
+    // every verse, as before.
+    Statement version(db, "PRAGMA user_version", db_path_);
+    const int stamp = version.step() ? version.integer(0) : 0;
+    if (stamp > schema::SCHEMA_VERSION) {
+        throw DatabaseError(db_path_, QStringLiteral("written by a newer importer (schema %1; this "
+                                                     "program reads up to %2)")
+                                          .arg(stamp)
+                                          .arg(schema::SCHEMA_VERSION));
+    }
+    Statement counts(db, stamp >= 1 ? schema::READ_COUNTS : schema::READ_COUNTS_UNSTAMPED,
+                     db_path_);
     while (counts.step()) {
         const int book = counts.integer(1);
         const int chapter = counts.integer(2);
@@ -520,10 +553,9 @@ std::optional<VerseRef> Library::prev_verse(int book_id, int chapter, int verse)
     return std::nullopt;
 }
 
-// The words of a query as an FTS5 expression: every character that is not a
-// letter or number splits words, and words of three or more characters match
-// as prefixes.
-static QString fts_query(const QString& query)
+// The words of a query: every character that is not a letter or number
+// splits words.
+static QStringList query_words(const QString& query)
 {
     QString spaced;
     spaced.reserve(query.size());
@@ -537,37 +569,119 @@ static QString fts_query(const QString& query)
             spaced.append(c.isLetterOrNumber() ? c : QChar(' '));
         }
     }
-    QStringList words = spaced.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (QString& word : words) {
-        if (word.toUcs4().size() > 2)
+    return spaced.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// Words of three or more characters match as prefixes.
+static bool is_prefix_word(const QString& word)
+{
+    return word.toUcs4().size() > 2;
+}
+
+// The words as an FTS5 expression: every word must occur, in any order.
+static QString fts_query(const QStringList& words)
+{
+    QStringList terms = words;
+    for (QString& word : terms) {
+        if (is_prefix_word(word))
             word += QLatin1Char('*');
     }
-    return words.join(QLatin1Char(' '));
+    return terms.join(QLatin1Char(' '));
+}
+
+// The same words as one FTS5 phrase, in the order typed: "in" + "the"* +
+// "beginning"*. Quoted, so that no word acts as an operator here; the words
+// hold only letters and numbers, so no quote can appear inside.
+static QString fts_phrase(const QStringList& words)
+{
+    QStringList terms;
+    for (const QString& word : words)
+        terms.append(QLatin1Char('"') + word + QLatin1Char('"')
+                     + (is_prefix_word(word) ? QStringLiteral("*") : QString()));
+    return terms.join(QStringLiteral(" + "));
+}
+
+QList<VerseHit> Library::search_rows(const QStringList& words, int translation_id, int limit) const
+{
+    // Operators type the words of a verse as they remember them, often its
+    // opening: a verse that begins with the typed words comes first, then one
+    // holding them as a phrase anywhere, then one holding them in any order;
+    // bm25 orders within each. So "in the beginning" is Genesis 1:1 before
+    // John 1:2, which only has the phrase inside. One index holds every
+    // translation, so bm25 weighs a word against all of them alike and the
+    // ranks of different translations compare.
+    const bool phrase = words.size() > 1;
+    QByteArray sql = "SELECT m.book_id, m.chapter, m.verse, m.translation_id, v.text FROM verses_fts"
+                     " JOIN fts_map AS m ON m.rowid = verses_fts.rowid"
+                     " JOIN verses AS v ON v.translation_id = m.translation_id"
+                     " AND v.book_id = m.book_id AND v.chapter = m.chapter AND v.verse = m.verse"
+                     " WHERE verses_fts MATCH ?1 AND (?2 = 0 OR m.translation_id = ?2) ORDER BY ";
+    if (phrase) {
+        sql += "verses_fts.rowid NOT IN (SELECT rowid FROM verses_fts(?4)),"
+               " verses_fts.rowid NOT IN (SELECT rowid FROM verses_fts(?5)), ";
+    }
+    sql += "bm25(verses_fts) LIMIT ?3";
+    Statement st(connection(), sql.constData(), db_path_);
+    st.bind(1, fts_query(words));
+    st.bind(2, translation_id);
+    st.bind(3, limit);
+    if (phrase) {
+        st.bind(4, QLatin1Char('^') + fts_phrase(words));
+        st.bind(5, fts_phrase(words));
+    }
+    QList<VerseHit> rows;
+    while (st.step())
+        rows.append({VerseRef{st.integer(0), st.integer(1), st.integer(2)}, st.integer(3), st.text(4)});
+    return rows;
 }
 
 QList<SearchHit> Library::search_text(const QString& query, std::optional<int> translation_id,
                                       int limit) const
 {
-    const QString match = fts_query(query);
-    if (match.isEmpty() || limit <= 0)
+    const QStringList words = query_words(query);
+    if (words.isEmpty() || limit <= 0)
         return {};
     QList<SearchHit> hits;
     try {
-        Statement st(connection(),
-                     "SELECT m.book_id, m.chapter, m.verse, v.text FROM verses_fts"
-                     " JOIN fts_map AS m ON m.rowid = verses_fts.rowid"
-                     " JOIN verses AS v ON v.translation_id = m.translation_id"
-                     " AND v.book_id = m.book_id AND v.chapter = m.chapter AND v.verse = m.verse"
-                     " WHERE verses_fts MATCH ?1 AND (?2 = 0 OR m.translation_id = ?2)"
-                     " ORDER BY bm25(verses_fts) LIMIT ?3",
-                     db_path_);
-        st.bind(1, match);
-        st.bind(2, translation_id.value_or(0));
-        st.bind(3, limit);
-        while (st.step())
-            hits.append({VerseRef{st.integer(0), st.integer(1), st.integer(2)}, st.text(3)});
+        for (VerseHit& row : search_rows(words, translation_id.value_or(0), limit))
+            hits.append({row.ref, std::move(row.text)});
     } catch (const DatabaseError&) {
         return {};   // a query FTS5 cannot parse simply finds nothing
+    }
+    return hits;
+}
+
+QList<VerseHit> Library::search_verses(const QString& query, int limit,
+                                       std::optional<int> preferred) const
+{
+    const QStringList words = query_words(query);
+    if (words.isEmpty() || limit <= 0)
+        return {};
+    // A verse can match once per translation: asking for that many rows per
+    // wanted reference still yields `limit` distinct ones when they exist.
+    const int per_reference = std::max<int>(1, static_cast<int>(translations_.size()));
+    const int rows_wanted = limit > INT_MAX / per_reference ? INT_MAX : limit * per_reference;
+    QList<VerseHit> rows;
+    try {
+        rows = search_rows(words, 0, rows_wanted);
+    } catch (const DatabaseError&) {
+        return {};
+    }
+    QList<VerseHit> hits;
+    std::map<std::tuple<int, int, int>, qsizetype> seen;
+    for (VerseHit& row : rows) {
+        const auto key = row.ref.as_tuple();
+        const auto it = seen.find(key);
+        if (it == seen.end()) {
+            if (hits.size() < limit) {
+                seen.emplace(key, hits.size());
+                hits.append(std::move(row));
+            }
+        } else if (preferred && row.translation_id == *preferred
+                   && hits[it->second].translation_id != *preferred) {
+            hits[it->second].translation_id = row.translation_id;
+            hits[it->second].text = std::move(row.text);
+        }
     }
     return hits;
 }

@@ -69,6 +69,20 @@ struct VerseRef
 using Chapter = QMap<int, QString>;
 using SearchHit = std::pair<VerseRef, QString>;
 
+// A verse the word search found, with the translation whose text matched and
+// that text.
+struct VerseHit
+{
+    VerseRef ref;
+    int translation_id = 0;
+    QString text;
+
+    bool operator==(const VerseHit& o) const
+    {
+        return ref == o.ref && translation_id == o.translation_id && text == o.text;
+    }
+};
+
 // No file at the database path. message() has two lines: the not-found
 // sentence with the path, and the importer command to run.
 class DatabaseNotFoundError : public std::runtime_error
@@ -89,12 +103,17 @@ class DatabaseError : public std::runtime_error
 {
 public:
     DatabaseError(const QString& path, const QString& reason);
+    // A zero-byte file, what a full disk or an interrupted copy leaves.
+    static DatabaseError empty_file(const QString& path);
     QString path() const { return path_; }
     QString reason() const { return reason_; }
-    // "Cannot read the Bible database at <path>: <reason>"
+    // "Cannot read the Bible database at <path>: <reason>", then how to
+    // rebuild it, ending with the same "Run:" line as the not-found message.
     QString message() const { return message_; }
 
 private:
+    DatabaseError(const QString& path, const QString& reason, const QString& message);
+
     QString path_;
     QString reason_;
     QString message_;
@@ -157,6 +176,13 @@ public:
     QList<SearchHit> search_text(const QString& query,
                                  std::optional<int> translation_id = std::nullopt,
                                  int limit = 40) const;
+    // Word search in every translation, ranked across all of them: each
+    // reference once, at its best rank, with the text it matched in. When it
+    // matched in `preferred` too, that translation's text is shown, so the
+    // operator reads the wording the screens will carry. Any failure finds
+    // nothing.
+    QList<VerseHit> search_verses(const QString& query, int limit = 40,
+                                  std::optional<int> preferred = std::nullopt) const;
     // "66 books, 2 translations, 1189 chapters indexed"
     QString stats() const;
 
@@ -172,6 +198,9 @@ private:
     // when the thread ends (or with the library).
     sqlite3* connection() const;
     sqlite3* open_connection() const;
+    // The ranked rows of a word search, one per (translation, verse); throws
+    // DatabaseError when SQLite fails or rejects the query.
+    QList<VerseHit> search_rows(const QStringList& words, int translation_id, int limit) const;
 
     struct Private;
     std::unique_ptr<Private> d_;

@@ -29,6 +29,21 @@ public:
     // Holds the audience's screen: visible, or waiting for its monitor with
     // the live verse. A sink with no screen of its own (the stream) says no.
     virtual bool on_screen() const = 0;
+
+    // Whether every text of `slide` reads at min_pct of this output's height
+    // at the least: a passage is split into pages until each page does. A
+    // sink without a size of its own takes any slide.
+    virtual bool readable(const Slide& slide, double min_pct) const
+    {
+        Q_UNUSED(slide);
+        Q_UNUSED(min_pct);
+        return true;
+    }
+    // How long the next change of slide or release fades, in ms; 0 cuts.
+    virtual void set_transition(int ms) { Q_UNUSED(ms); }
+    // Ends a fade under way at once, in its final state (a release fading
+    // out is then hidden). Nothing when none runs.
+    virtual void settle() {}
 };
 
 } // namespace versalume

@@ -115,6 +115,7 @@ void ProjectionSession::set_translations(const QString& top, const QString& bott
             note = read_error_note();
         }
     }
+    paged_ = false;
     if (live_ && on_air() && !push_live(false))
         note = read_error_note();
     emit translations_changed();
@@ -127,6 +128,7 @@ void ProjectionSession::set_translations(const QString& top, const QString& bott
 void ProjectionSession::set_sinks(const QList<OutputSink*>& sinks)
 {
     sinks_ = sinks;
+    paged_ = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -135,6 +137,9 @@ void ProjectionSession::set_sinks(const QList<OutputSink*>& sinks)
 bool ProjectionSession::select(std::optional<int> book, std::optional<int> chapter, std::optional<int> verse)
 {
     QString note;
+    const std::optional<int> wanted_end = pending_end_;
+    pending_end_.reset();
+    std::optional<int> end;
     // Work out the new ready reference first and read its chapter; only when
     // that read succeeds does anything change, so a database failure keeps
     // the last good selection everywhere.
@@ -161,6 +166,9 @@ bool ProjectionSession::select(std::optional<int> book, std::optional<int> chapt
             if (*verse > v_max)
                 note = fill(t(QStringLiteral("clamped")), QString::number(v_max));
             v = std::max(1, std::min(*verse, v_max));
+            // A passage ends within the chapter; one verse long, it is that verse.
+            if (wanted_end && std::min(*wanted_end, v_max) > *v)
+                end = std::min(*wanted_end, v_max);
         }
         try {
             text = lib_.get_chapter(reader_translation().id, *b, *c);
@@ -172,6 +180,7 @@ bool ProjectionSession::select(std::optional<int> book, std::optional<int> chapt
     book_ = b;
     chapter_ = c;
     verse_ = v;
+    verse_end_ = end;
     chapter_text_ = text;
     note_ = note;
     emit ready_changed();
@@ -187,11 +196,53 @@ bool ProjectionSession::touch_verse(int verse)
     return true;
 }
 
+bool ProjectionSession::select(const RefTriple& reference)
+{
+    pending_end_ = reference.is_range() ? std::optional<int>(reference.verse_end) : std::nullopt;
+    return select(reference.book, reference.chapter, reference.verse);
+}
+
+bool ProjectionSession::extend_to(int verse)
+{
+    if (!book_ || !chapter_ || !verse_)
+        return false;
+    const int anchor = *verse_;
+    if (!select(RefTriple{*book_, *chapter_, std::min(anchor, verse), std::max(anchor, verse)}))
+        return false;
+    // A touch, like a tap on a verse: projected at once with auto-project.
+    if (settings_.ui_auto_project())
+        project();
+    return true;
+}
+
+std::optional<RefTriple> ProjectionSession::ready() const
+{
+    if (!book_ || !chapter_ || !verse_)
+        return std::nullopt;
+    return RefTriple{*book_, *chapter_, *verse_, verse_end_.value_or(0)};
+}
+
 void ProjectionSession::step(int delta)
 {
     if (!book_ || !chapter_)
         return;
-    const int from = verse_.value_or(1);
+    // A live passage moves page by page while it is what is ready.
+    if (live_ && live_->is_range() && ready() == live_ && on_air()) {
+        const int next = page_ + (delta > 0 ? 1 : -1);
+        if (next >= 0 && next < page_count()) {
+            const int before = page_;
+            page_ = next;
+            if (!push_live(false)) {
+                page_ = before;
+                set_note(read_error_note());
+                return;
+            }
+            emit page_changed();
+            return;
+        }
+    }
+    // Beyond a passage: the verse after its last, or before its first.
+    const int from = delta > 0 && verse_end_ ? *verse_end_ : verse_.value_or(1);
     const std::optional<VerseRef> to = delta > 0 ? lib_.next_verse(*book_, *chapter_, from)
                                                  : lib_.prev_verse(*book_, *chapter_, from);
     if (!to)
@@ -239,14 +290,100 @@ Slide ProjectionSession::slide_for(const ScreenConfig& config, OutputKind kind, 
 {
     Slide slide = compose_slide(settings_, kind, config, lib_.reference_label(book, chapter, verse, output_lang()),
                                 texts(book, chapter, verse));
+    label_by_top(slide, RefTriple{book, chapter, verse});
+    return slide;
+}
+
+void ProjectionSession::label_by_top(Slide& slide, const RefTriple& reference) const
+{
     // The label speaks the language of the text on top: an output showing
     // the second translation alone, or above the first, names the verse in
     // that translation's language.
     if (!slide.lines.isEmpty() && slide.lines.first().slot == QLatin1String("second")) {
         if (const auto second = secondary())
-            slide.reference = lib_.reference_label(book, chapter, verse, second->lang);
+            slide.reference = lib_.reference_label(reference.book, reference.chapter, reference.verse, second->lang,
+                                                   reference.last());
     }
+}
+
+QPair<Chapter, Chapter> ProjectionSession::chapters(int book, int chapter) const
+{
+    const auto chapter_in = [&](const std::optional<Translation>& t) {
+        return t ? lib_.get_chapter(t->id, book, chapter) : Chapter();
+    };
+    return {chapter_in(primary()), chapter_in(secondary())};
+}
+
+QList<int> ProjectionSession::passage_verses(const RefTriple& passage) const
+{
+    const auto [first, second] = chapters(passage.book, passage.chapter);
+    return versalume::passage_verses(first, second, passage.verse, passage.last());
+}
+
+Slide ProjectionSession::passage_slide(const ScreenConfig& config, OutputKind kind, const RefTriple& passage,
+                                       const QList<int>& verses, PageSpan span) const
+{
+    const auto [first, second] = chapters(passage.book, passage.chapter);
+    const QString label = lib_.reference_label(passage.book, passage.chapter, passage.verse, output_lang(),
+                                               passage.last());
+    Slide slide = compose_slide(settings_, kind, config, label, page_texts(first, second, verses, span));
+    label_by_top(slide, passage);
     return slide;
+}
+
+QList<PageSpan> ProjectionSession::pages_for(const OutputSink& sink, const RefTriple& passage,
+                                             const QList<int>& verses) const
+{
+    const auto [first, second] = chapters(passage.book, passage.chapter);
+    const double min_pct = std::clamp(settings_.get_double(QStringLiteral("output/min_text_pct")), 0.0, 50.0);
+    return paginate(verse_lengths(first, second, verses), [&](int from, int to) {
+        return sink.readable(passage_slide(sink.config(), sink.kind(), passage, verses, {from, to}), min_pct);
+    });
+}
+
+void ProjectionSession::repage()
+{
+    live_verses_.clear();
+    sink_pages_.clear();
+    if (live_ && live_->is_range()) {
+        live_verses_ = passage_verses(*live_);
+        for (const OutputSink* sink : std::as_const(sinks_))
+            sink_pages_.append(pages_for(*sink, *live_, live_verses_));
+    }
+    paged_ = true;
+    page_ = std::clamp(page_, 0, page_count() - 1);
+}
+
+int ProjectionSession::page_count() const
+{
+    qsizetype most = 1;
+    for (const QList<PageSpan>& pages : sink_pages_)
+        most = std::max(most, pages.size());
+    return int(most);
+}
+
+int ProjectionSession::page_on(int sink_index) const
+{
+    // The output with the most pages leads; every other shows its page that
+    // holds the first verse of the leading output's page.
+    int lead = -1;
+    for (int i = 0; i < sink_pages_.size(); ++i) {
+        if (lead < 0 || sink_pages_[i].size() > sink_pages_[lead].size())
+            lead = i;
+    }
+    if (lead < 0 || page_ >= sink_pages_[lead].size())
+        return 0;
+    if (sink_index == lead)
+        return page_;
+    return std::max(0, page_of(sink_pages_.value(sink_index), sink_pages_[lead][page_].first));
+}
+
+void ProjectionSession::apply_transition()
+{
+    // Clamped so a hand-edited file cannot hold the screens in a fade.
+    const int ms = std::clamp(settings_.get_int(QStringLiteral("output/transition_ms")), 0, 1000);
+    for (OutputSink* sink : std::as_const(sinks_))
+        sink->set_transition(ms);
 }
 
 bool ProjectionSession::push_live(bool begin)
@@ -257,11 +394,24 @@ bool ProjectionSession::push_live(bool begin)
     // of them exactly as they were.
     QList<Slide> slides;
     try {
-        for (const OutputSink* sink : std::as_const(sinks_))
-            slides.append(slide_for(sink->config(), sink->kind(), live_->book, live_->chapter, live_->verse));
+        if (!paged_)
+            repage();
+        for (int i = 0; i < sinks_.size(); ++i) {
+            const OutputSink* sink = sinks_[i];
+            if (live_->is_range()) {
+                const QList<PageSpan> pages = sink_pages_.value(i);
+                const PageSpan all{0, int(live_verses_.size()) - 1};
+                slides.append(passage_slide(sink->config(), sink->kind(), *live_, live_verses_,
+                                            pages.value(page_on(i), all)));
+            } else {
+                slides.append(slide_for(sink->config(), sink->kind(), live_->book, live_->chapter, live_->verse));
+            }
+        }
     } catch (const DatabaseError&) {
+        paged_ = false;
         return false;
     }
+    apply_transition();
     if (begin) {
         for (OutputSink* sink : std::as_const(sinks_))
             sink->begin_live();
@@ -273,6 +423,7 @@ bool ProjectionSession::push_live(bool begin)
 
 bool ProjectionSession::refresh_live()
 {
+    paged_ = false;
     return push_live(false);
 }
 
@@ -292,9 +443,13 @@ bool ProjectionSession::project_ready(bool stepping)
     }
     const bool was_on = on_air();
     const std::optional<RefTriple> previous = live_;
-    live_ = RefTriple{*book_, *chapter_, *verse_};
+    const int previous_page = page_;
+    live_ = ready();
+    page_ = 0;
+    paged_ = false;
     if (!push_live(!was_on)) {
         live_ = previous;
+        page_ = previous_page;
         set_note(read_error_note());
         return false;
     }
@@ -307,11 +462,19 @@ bool ProjectionSession::project_ready(bool stepping)
 
 void ProjectionSession::release()
 {
-    if (!on_air())
+    if (!on_air()) {
+        // Released already, a fade out may still run: a second release ends
+        // it at once.
+        for (OutputSink* sink : std::as_const(sinks_))
+            sink->settle();
         return;
+    }
+    apply_transition();
     for (OutputSink* sink : std::as_const(sinks_))
         sink->release();
     live_.reset();
+    page_ = 0;
+    paged_ = false;
     note_.clear();
     emit live_changed();
 }
@@ -320,7 +483,8 @@ void ProjectionSession::push_history(const RefTriple& reference, bool stepping)
 {
     // Stepping through a passage records the passage once: the front entry
     // follows the steps while they stay in its chapter.
-    if (stepping && !history_.isEmpty() && history_.first().book == reference.book
+    // A passage stays: the operator chose it, the steps past it did not.
+    if (stepping && !history_.isEmpty() && !history_.first().is_range() && history_.first().book == reference.book
         && history_.first().chapter == reference.chapter)
         history_.removeFirst();
     history_.removeAll(reference);

@@ -6,6 +6,7 @@
 // signals. Qt Core only: no widget, no window, no screen.
 
 #include "library.h"
+#include "passage.h"
 #include "settings.h"
 #include "slide.h"
 
@@ -36,11 +37,20 @@ public:
     std::optional<int> book() const { return book_; }
     std::optional<int> chapter() const { return chapter_; }
     std::optional<int> verse() const { return verse_; }
+    // The last verse of a ready passage; none for a single verse.
+    std::optional<int> verse_end() const { return verse_end_; }
+    // The ready reference as one value (a passage with its end verse); none
+    // until a verse is ready.
+    std::optional<RefTriple> ready() const;
     // The ready chapter's text in the reader's translation (empty without a
     // chapter).
     const Chapter& chapter_text() const { return chapter_text_; }
-    // What the sinks show, while on air.
+    // What the sinks show, while on air (a passage with its end verse).
     std::optional<RefTriple> live() const { return live_; }
+    // The page of a live passage shown now, from 0, and the number of pages:
+    // those of the output that needs the most (1 for a single verse).
+    int page() const { return page_; }
+    int page_count() const;
     // Newest first.
     const QList<RefTriple>& history() const { return history_; }
     // The note of the last operation ("" when all went well).
@@ -80,6 +90,12 @@ public:
     // ready, and projected at once when auto-project is on. Typing never
     // projects by itself.
     bool touch_verse(int verse);
+    // Makes a reference ready, a passage when its verse_end passes its verse
+    // (clamped to the chapter; a passage of one verse is that verse).
+    bool select(const RefTriple& reference);
+    // Extends the ready verse to a passage from it to `verse` (either way);
+    // the ready verse itself makes it a single verse again.
+    bool extend_to(int verse);
     // A typed reference or words, through the library's parser.
     ParseResult parse(const QString& text) const { return lib_.parse(text); }
     // Puts the ready verse (verse 1 of a ready chapter) on every sink. False
@@ -89,7 +105,8 @@ public:
     // Takes everything off air.
     void release();
     // The next or previous verse, across chapters and books; on air, it is
-    // projected at once.
+    // projected at once. While a passage is live: its next or previous page,
+    // then the verse after (or before) the passage.
     void step(int delta);
     // Verse 1 of the next or previous chapter of the same book.
     void step_chapter(int delta);
@@ -103,6 +120,16 @@ public:
     Slide slide_for(const ScreenConfig& config, OutputKind kind, int book, int chapter, int verse) const;
     // The verse in the top and the bottom translation ("" when missing).
     QPair<QString, QString> texts(int book, int chapter, int verse) const;
+    // The slide of a passage's page (verses `span` of `verses`) for one
+    // output configuration, labelled with the whole passage.
+    Slide passage_slide(const ScreenConfig& config, OutputKind kind, const RefTriple& passage,
+                        const QList<int>& verses, PageSpan span) const;
+    // The pages `sink` splits the passage into: the fewest whose every page
+    // reads at the smallest readable size on that output.
+    QList<PageSpan> pages_for(const OutputSink& sink, const RefTriple& passage,
+                              const QList<int>& verses) const;
+    // The verses of a passage that either translation holds.
+    QList<int> passage_verses(const RefTriple& passage) const;
     // The note shown when the database could not be read.
     QString read_error_note() const;
 
@@ -113,6 +140,8 @@ signals:
     // A projection succeeded; was_on_air: something was on screen before.
     void projected(bool was_on_air);
     void history_changed();
+    // Another page of the live passage is shown.
+    void page_changed();
     void note_changed(const QString& note);
     void translations_changed();
 
@@ -120,14 +149,31 @@ private:
     bool push_live(bool begin);
     bool project_ready(bool stepping);
     void push_history(const RefTriple& reference, bool stepping);
+    // Pages the live passage on every sink afresh (new passage, settings or
+    // sinks); throws DatabaseError when the texts cannot be read.
+    void repage();
+    // The transition setting, handed to every sink before it changes.
+    void apply_transition();
+    // Names the reference in the language of the slide's top text.
+    void label_by_top(Slide& slide, const RefTriple& reference) const;
+    // Both translations' chapter texts (empty where a translation is off).
+    QPair<Chapter, Chapter> chapters(int book, int chapter) const;
+    // The page `sink` shows while the passage's leading output shows page_.
+    int page_on(int sink_index) const;
     void set_note(const QString& note);
     QString t(const QString& key) const;
 
     Library& lib_;
     Settings& settings_;
     std::optional<int> book_, chapter_, verse_;
+    std::optional<int> verse_end_;
+    std::optional<int> pending_end_;          // the end select(RefTriple) asks for
     Chapter chapter_text_;
     std::optional<RefTriple> live_;
+    QList<int> live_verses_;                  // the live passage's verses
+    QList<QList<PageSpan>> sink_pages_;       // per sink, its pages of them
+    int page_ = 0;
+    bool paged_ = false;                      // sink_pages_ hold the live passage
     QList<RefTriple> history_;
     QString note_;
     QList<OutputSink*> sinks_;

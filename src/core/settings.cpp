@@ -158,17 +158,24 @@ std::optional<ScreenConfig> screen_config(const QJsonValue& element)
     return config;
 }
 
+// "book,chapter,verse", or "book,chapter,verse,verse_end" for a passage.
 std::optional<RefTriple> ref_triple(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 3)
+    if (parts.size() != 3 && parts.size() != 4)
         return std::nullopt;
-    const std::optional<int> book = text_to_int(parts[0]);
-    const std::optional<int> chapter = text_to_int(parts[1]);
-    const std::optional<int> verse = text_to_int(parts[2]);
-    if (!book || !chapter || !verse)
-        return std::nullopt;
-    return RefTriple{*book, *chapter, *verse};
+    int numbers[4] = {0, 0, 0, 0};
+    for (int i = 0; i < parts.size(); ++i) {
+        const std::optional<int> n = text_to_int(parts.at(i));
+        if (!n)
+            return std::nullopt;
+        numbers[i] = *n;
+    }
+    RefTriple ref{numbers[0], numbers[1], numbers[2]};
+    // An end that does not pass the first verse is a single verse.
+    if (numbers[3] > numbers[2])
+        ref.verse_end = numbers[3];
+    return ref;
 }
 
 } // namespace
@@ -350,8 +357,12 @@ QList<RefTriple> Settings::history() const
 void Settings::set_history(const QList<RefTriple>& list)
 {
     QStringList items;
-    for (const RefTriple& ref : list)
-        items.append(QStringLiteral("%1,%2,%3").arg(ref.book).arg(ref.chapter).arg(ref.verse));
+    for (const RefTriple& ref : list) {
+        QString item = QStringLiteral("%1,%2,%3").arg(ref.book).arg(ref.chapter).arg(ref.verse);
+        if (ref.is_range())
+            item += QStringLiteral(",%1").arg(ref.verse_end);
+        items.append(item);
+    }
     store_->setValue(HISTORY_KEY, items);
 }
 

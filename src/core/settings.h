@@ -43,6 +43,8 @@ inline constexpr const char* DEFAULT_SCREENS_JSON =
     X(output_show_reference, "output/show_reference", Boolean, "true") \
     X(output_reference_pct, "output/reference_pct", Number, "4.0") \
     X(output_reference_color, "output/reference_color", Text, "#8aa0b8") \
+    X(output_min_text_pct, "output/min_text_pct", Number, "4.0") \
+    X(output_transition_ms, "output/transition_ms", Integer, "0") \
     X(primary_font, "primary/font", Text, "Segoe UI") \
     X(primary_color, "primary/color", Text, "#ffffff") \
     X(primary_bg_color, "primary/bg_color", Text, "") \
@@ -76,7 +78,10 @@ inline constexpr const char* DEFAULT_SCREENS_JSON =
     X(ui_touch_scale, "ui/touch_scale", Number, "1.0") \
     X(ui_history_size, "ui/history_size", Integer, "24") \
     X(ui_geometry, "ui/geometry", Text, "") \
-    X(ui_maximised, "ui/maximised", Boolean, "true")
+    X(ui_maximised, "ui/maximised", Boolean, "true") \
+    X(remote_enabled, "remote/enabled", Boolean, "false") \
+    X(remote_port, "remote/port", Integer, "4316") \
+    X(remote_pin, "remote/pin", Text, "")
 
 // The complete key table, in the order of the settings file's sections.
 extern const SettingDef SETTING_KEYS[];
@@ -112,15 +117,23 @@ struct ScreenConfig {
     bool operator!=(const ScreenConfig& o) const { return !(*this == o); }
 };
 
-// A reference as (book id, chapter, verse): history entries, the live reference.
+// A reference as (book id, chapter, verse), or a passage up to verse_end:
+// history entries, the live reference.
 struct RefTriple {
     int book = 0;
     int chapter = 0;
     int verse = 0;
+    int verse_end = 0;        // last verse of a passage; 0 (or not past verse) = one verse
+
+    // A passage of more than one verse.
+    bool is_range() const { return verse_end > verse; }
+    // The last verse: verse_end for a passage, else verse.
+    int last() const { return is_range() ? verse_end : verse; }
 
     bool operator==(const RefTriple& o) const
     {
-        return book == o.book && chapter == o.chapter && verse == o.verse;
+        return book == o.book && chapter == o.chapter && verse == o.verse
+            && (is_range() ? o.is_range() && verse_end == o.verse_end : !o.is_range());
     }
     bool operator!=(const RefTriple& o) const { return !(*this == o); }
 };
@@ -209,7 +222,8 @@ public:
 
     // The stored history, in stored order (most recent first).
     QList<RefTriple> history() const;
-    // Stores the triples as "book,chapter,verse" texts under "history/list".
+    // Stores the entries as "book,chapter,verse" texts under "history/list",
+    // a passage as "book,chapter,verse,verse_end".
     void set_history(const QList<RefTriple>& list);
 
 private:

@@ -3,10 +3,15 @@
 #include "ndi_runtime.h"
 #include "settings.h"
 
-#include <QTimer>
+#include <QByteArray>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace versalume {
 
@@ -23,12 +28,113 @@ bool frame_size_ok(int width, int height)
     return width >= 1 && height >= 1 && width <= MAX_FRAME_SIDE && height <= MAX_FRAME_SIDE;
 }
 
+// A picture handed over, with the size the settings asked for at that moment.
+struct Picture {
+    QImage image;
+    int width = 0;
+    int height = 0;
+};
+
+using Clock = std::chrono::steady_clock;
+
 } // namespace
 
+// What the GUI thread and the sender thread share. Two locks: `state` is
+// only ever held for a moment (the GUI thread takes it in set_frame), `work`
+// is held while a picture is converted or a frame is sent, which may take
+// the runtime several milliseconds.
+struct NdiSender::Stream {
+    std::mutex state;
+    std::condition_variable wake;
+    std::optional<Picture> pending;             // the latest picture not yet converted
+    bool quit = false;
+    bool failed = false;                        // a send error: silent until restart
+    quint64 run = 0;                            // which start the thread belongs to
+    std::thread thread;
+
+    std::mutex work;
+    QByteArray frame;                           // BGRA rows, stride = width * 4; survives stop
+    int frame_width = 0;
+    int frame_height = 0;
+
+    // Geometry of the running sender, fixed between start and stop.
+    void* sender = nullptr;
+    int width = 0;
+    int height = 0;
+    int fps = 0;
+    bool transparent = false;
+
+    std::optional<Picture> take_pending()
+    {
+        std::lock_guard<std::mutex> lock(state);
+        std::optional<Picture> out = std::move(pending);
+        pending.reset();
+        return out;
+    }
+
+    // Under `work`: the picture becomes the cached frame.
+    void convert(const Picture& p)
+    {
+        QImage picture = p.image;
+        if (picture.width() != p.width || picture.height() != p.height)
+            picture = picture.scaled(p.width, p.height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        if (picture.format() != QImage::Format_ARGB32)
+            picture = picture.convertToFormat(QImage::Format_ARGB32);
+        if (picture.isNull())
+            return;
+        // The previous frame's buffer is overwritten in place: a fresh one of
+        // 8 MB at 1080p would cost its page faults on every new verse.
+        const qsizetype row = qsizetype(p.width) * 4;
+        if (frame.size() != row * p.height)
+            frame = QByteArray(row * p.height, Qt::Uninitialized);
+        char* bytes = frame.data();
+        for (int y = 0; y < p.height; ++y)
+            std::memcpy(bytes + row * y, picture.constScanLine(y), size_t(row));
+        frame_width = p.width;
+        frame_height = p.height;
+    }
+
+    // Under `work`: sends the cached frame once. Returns the error text when
+    // the frame cannot go out; the stream is then failed until restart.
+    std::optional<QString> send()
+    {
+        const ndi::Runtime* rt = ndi::Runtime::get();
+        if (!sender || !rt || frame.isEmpty())
+            return std::nullopt;
+        if (frame_width != width || frame_height != height
+            || frame.size() != qsizetype(width) * height * 4) {
+            {
+                std::lock_guard<std::mutex> lock(state);
+                failed = true;
+            }
+            return QStringLiteral("NDI send error: frame is %1x%2, stream is %3x%4")
+                .arg(frame_width)
+                .arg(frame_height)
+                .arg(width)
+                .arg(height);
+        }
+        ndi::VideoFrame f{};
+        f.xres = width;
+        f.yres = height;
+        f.FourCC = transparent ? ndi::FOURCC_BGRA : ndi::FOURCC_BGRX;
+        f.frame_rate_N = fps;
+        f.frame_rate_D = 1;
+        f.picture_aspect_ratio = 0.0f;
+        f.frame_format_type = ndi::FRAME_FORMAT_PROGRESSIVE;
+        f.timecode = ndi::TIMECODE_SYNTHESIZE;
+        f.p_data = reinterpret_cast<uint8_t*>(frame.data());
+        f.line_stride_in_bytes = width * 4;
+        f.p_metadata = nullptr;
+        f.timestamp = 0;
+        // Synchronous: the bytes are ours again when it returns.
+        rt->send_video(sender, f);
+        return std::nullopt;
+    }
+};
+
 NdiSender::NdiSender(Settings& settings, QObject* parent)
-    : QObject(parent), m_settings(settings), m_timer(new QTimer(this))
+    : QObject(parent), m_settings(settings), m_stream(new Stream)
 {
-    connect(m_timer, &QTimer::timeout, this, &NdiSender::_tick);
 }
 
 NdiSender::~NdiSender()
@@ -65,7 +171,9 @@ QString NdiSender::start()
     }
     const ndi::Runtime* rt = ndi::Runtime::get();
     if (!rt) {
-        m_status = QStringLiteral("no NDI binding installed — ") + install_hint();
+        const QString why = ndi::Runtime::load_error();
+        m_status = why.isEmpty() ? QStringLiteral("no NDI binding installed — ") + install_hint()
+                                 : QStringLiteral("NDI runtime cannot be used: %1 — %2").arg(why, install_hint());
         return m_status;
     }
 
@@ -79,7 +187,6 @@ QString NdiSender::start()
 
     auto fail = [this](const QString& reason) {
         m_sender = nullptr;
-        m_timer->stop();
         m_status = QStringLiteral("NDI failed to start: %1").arg(reason);
         return m_status;
     };
@@ -89,8 +196,8 @@ QString NdiSender::start()
         return fail(QStringLiteral("the runtime did not initialise"));
 
     const QByteArray utf8_name = name.toUtf8();
-    // The sender's own timer paces the frames: a clocked send could block
-    // the GUI thread.
+    // The sender thread paces the frames itself; a clocked send would only
+    // add the runtime's own waiting to it.
     const ndi::SendCreate create{utf8_name.constData(), nullptr, false, false};
     void* sender = rt->send_create(create);
     if (!sender) {
@@ -99,11 +206,20 @@ QString NdiSender::start()
     }
 
     m_sender = sender;
-    m_width = width;
-    m_height = height;
-    m_fps = fps;
-    m_transparent = alpha;
-    m_timer->start(1000 / fps);
+    Stream& st = *m_stream;
+    st.sender = sender;
+    st.width = width;
+    st.height = height;
+    st.fps = fps;
+    st.transparent = alpha;
+    quint64 run;
+    {
+        std::lock_guard<std::mutex> lock(st.state);
+        st.quit = false;
+        st.failed = false;
+        run = ++st.run;
+    }
+    st.thread = std::thread([this, run] { _pace(run); });
     m_status = QStringLiteral("%1 @ %2fps (%3)%4")
                    .arg(name)
                    .arg(fps)
@@ -111,9 +227,86 @@ QString NdiSender::start()
     return m_status;
 }
 
+// The sender thread: converts each picture handed over and sends it at
+// once, then re-sends the same bytes every interval until a new picture, a
+// send error or stop. Without a frame it sleeps, so nothing ticks while
+// nothing is shown.
+void NdiSender::_pace(quint64 run)
+{
+    Stream& st = *m_stream;
+    const auto interval = std::chrono::milliseconds(1000 / st.fps);
+    Clock::time_point due;
+    bool scheduled = false;                     // false: nothing to send until a picture comes
+    {
+        // A frame kept from before the start goes out one interval after it.
+        std::lock_guard<std::mutex> lock(st.work);
+        if (!st.frame.isEmpty()) {
+            due = Clock::now() + interval;
+            scheduled = true;
+        }
+    }
+    for (;;) {
+        std::optional<Picture> picture;
+        bool failed;
+        {
+            std::unique_lock<std::mutex> lock(st.state);
+            const auto ready = [&] { return st.quit || st.pending.has_value(); };
+            if (scheduled && !st.failed)
+                st.wake.wait_until(lock, due, ready);
+            else
+                st.wake.wait(lock, ready);
+            if (st.quit)
+                return;
+            picture = std::move(st.pending);
+            st.pending.reset();
+            failed = st.failed;
+        }
+        std::lock_guard<std::mutex> lock(st.work);
+        if (picture) {
+            st.convert(*picture);
+            picture.reset();                    // the renderer may reuse its image now
+            due = Clock::now();
+            scheduled = true;
+        }
+        // After a send error pictures are still kept, but nothing goes out
+        // until the next start.
+        const auto now = Clock::now();
+        if (failed || !scheduled || now < due)
+            continue;
+        if (const auto error = st.send()) {
+            _report(run, *error);
+            scheduled = false;
+            continue;
+        }
+        // Late sends do not pile up: the next one is a whole interval away.
+        due = std::max(due + interval, now);
+    }
+}
+
+void NdiSender::_report(quint64 run, const QString& status)
+{
+    // Back on the GUI thread, and only if that start is still the current one.
+    QMetaObject::invokeMethod(
+        this,
+        [this, run, status] {
+            std::lock_guard<std::mutex> lock(m_stream->state);
+            if (m_stream->run == run && m_sender)
+                m_status = status;
+        },
+        Qt::QueuedConnection);
+}
+
 void NdiSender::stop()
 {
-    m_timer->stop();
+    Stream& st = *m_stream;
+    {
+        std::lock_guard<std::mutex> lock(st.state);
+        st.quit = true;
+        ++st.run;                               // a report still on its way is dropped
+    }
+    st.wake.notify_all();
+    if (st.thread.joinable())
+        st.thread.join();
     if (m_sender) {
         if (const ndi::Runtime* rt = ndi::Runtime::get()) {
             rt->send_destroy(m_sender);
@@ -121,6 +314,7 @@ void NdiSender::stop()
         }
     }
     m_sender = nullptr;
+    st.sender = nullptr;
     m_status = QStringLiteral("disabled");
 }
 
@@ -128,6 +322,17 @@ QString NdiSender::restart()
 {
     stop();
     return start();
+}
+
+bool NdiSender::pacing() const
+{
+    std::lock_guard<std::mutex> lock(m_stream->state);
+    return m_stream->thread.joinable() && !m_stream->quit && !m_stream->failed;
+}
+
+int NdiSender::interval() const
+{
+    return m_sender ? 1000 / m_stream->fps : 0;
 }
 
 void NdiSender::set_frame(const QImage& image)
@@ -140,56 +345,25 @@ void NdiSender::set_frame(const QImage& image)
     // until then the cached frame stays as it was.
     if (!frame_size_ok(width, height))
         return;
-
-    QImage picture = image;
-    if (picture.width() != width || picture.height() != height)
-        picture = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (picture.format() != QImage::Format_ARGB32)
-        picture = picture.convertToFormat(QImage::Format_ARGB32);
-    if (picture.isNull())
-        return;
-
-    // The previous frame's buffer is overwritten in place: a fresh one of
-    // 8 MB at 1080p would cost its page faults on every new verse.
-    const qsizetype row = qsizetype(width) * 4;
-    if (m_frame.size() != row * height)
-        m_frame = QByteArray(row * height, Qt::Uninitialized);
-    char* bytes = m_frame.data();
-    for (int y = 0; y < height; ++y)
-        std::memcpy(bytes + row * y, picture.constScanLine(y), size_t(row));
-    m_frame_width = width;
-    m_frame_height = height;
+    {
+        // A picture not yet converted is replaced: the newest one is what
+        // the screens show, and frames never go out of order.
+        std::lock_guard<std::mutex> lock(m_stream->state);
+        m_stream->pending = Picture{image, width, height};
+    }
+    m_stream->wake.notify_one();
 }
 
 void NdiSender::_tick()
 {
-    const ndi::Runtime* rt = ndi::Runtime::get();
-    if (!m_sender || !rt || m_frame.isEmpty())
+    if (!m_sender)
         return;
-    if (m_frame_width != m_width || m_frame_height != m_height
-        || m_frame.size() != qsizetype(m_width) * m_height * 4) {
-        m_timer->stop();
-        m_status = QStringLiteral("NDI send error: frame is %1x%2, stream is %3x%4")
-                       .arg(m_frame_width)
-                       .arg(m_frame_height)
-                       .arg(m_width)
-                       .arg(m_height);
-        return;
-    }
-    ndi::VideoFrame frame{};
-    frame.xres = m_width;
-    frame.yres = m_height;
-    frame.FourCC = m_transparent ? ndi::FOURCC_BGRA : ndi::FOURCC_BGRX;
-    frame.frame_rate_N = m_fps;
-    frame.frame_rate_D = 1;
-    frame.picture_aspect_ratio = 0.0f;
-    frame.frame_format_type = ndi::FRAME_FORMAT_PROGRESSIVE;
-    frame.timecode = ndi::TIMECODE_SYNTHESIZE;
-    frame.p_data = reinterpret_cast<uint8_t*>(m_frame.data());
-    frame.line_stride_in_bytes = m_width * 4;
-    frame.p_metadata = nullptr;
-    frame.timestamp = 0;
-    rt->send_video(m_sender, frame);
+    Stream& st = *m_stream;
+    std::lock_guard<std::mutex> lock(st.work);
+    if (const auto picture = st.take_pending())
+        st.convert(*picture);
+    if (const auto error = st.send())
+        m_status = *error;
 }
 
 } // namespace versalume

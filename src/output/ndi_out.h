@@ -1,21 +1,26 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QString>
 
-class QTimer;
+#include <memory>
 
 namespace versalume {
 
 class Settings;
 
-// Publishes the NDI output window's picture as an NDI video source.
+// Publishes the NDI output's picture as an NDI video source.
 //
 // Construction: NdiSender(settings, parent = nullptr); nothing is started.
-// The owner connects OutputWindow::rendered (NDI role) to set_frame and calls
+// The owner hands each freshly rendered picture to set_frame and calls
 // restart()/stop(). Every problem ends up in status(), never in a dialog.
+//
+// Converting a picture and sending it happen on a sender thread of its own:
+// the runtime compresses inside its send call, and that must never hold up
+// the operator's typing. set_frame only hands the picture over; the thread
+// converts it once, sends it at once and then again at the frame rate. While
+// there is no picture the thread sleeps, and while stopped there is none.
 //
 // The runtime is a shared library looked for once per process: first in the
 // folder named by NDI_RUNTIME_DIR_V6, then through the system loader.
@@ -41,26 +46,28 @@ public:
 
     const QString& status() const { return m_status; }
     bool running() const { return m_sender != nullptr; }
+    // True while the sender thread runs and has not stopped on a send error.
+    bool pacing() const;
+    // Milliseconds between two sends of the same frame (1000 / fps) while
+    // running; 0 when stopped.
+    int interval() const;
 
 public slots:
-    void set_frame(const QImage& image);        // cache the converted picture
-    void _tick();                               // send the cached frame once
+    // Hands the picture to the sender thread, which converts and sends it.
+    void set_frame(const QImage& image);
+    // Converts what was handed over and sends the frame once, on the calling
+    // thread; for tests and tools that drive the stream by hand.
+    void _tick();
 
 private:
+    struct Stream;
+    void _pace(quint64 run);
+    void _report(quint64 run, const QString& status);
+
     Settings& m_settings;
     QString m_status = QStringLiteral("disabled");
     void* m_sender = nullptr;                   // runtime's sender handle
-    QTimer* m_timer = nullptr;
-
-    QByteArray m_frame;                         // BGRA rows, stride = width * 4
-    int m_frame_width = 0;
-    int m_frame_height = 0;
-
-    // Geometry recorded at start.
-    int m_width = 0;
-    int m_height = 0;
-    int m_fps = 0;
-    bool m_transparent = false;
+    std::unique_ptr<Stream> m_stream;
 };
 
 } // namespace versalume

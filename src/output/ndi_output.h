@@ -13,6 +13,7 @@
 
 namespace versalume {
 
+class Fader;
 class GlyphCache;
 class NdiSender;
 
@@ -20,6 +21,7 @@ class NdiOutput : public OutputSink {
 public:
     // The sender is shared, not owned, and must outlive this output.
     explicit NdiOutput(NdiSender& sender, std::shared_ptr<GlyphCache> glyphs = nullptr);
+    ~NdiOutput() override;
 
     ScreenConfig config() const override { return config_; }
     void set_config(const ScreenConfig& config) { config_ = config; }
@@ -33,11 +35,27 @@ public:
     // The next slide is painted and handed over afresh, even the same one
     // (a restarted sender holds no frame).
     void invalidate() { renderer_.invalidate(); }
+    // Shares a background picture cache with the screen outputs.
+    void set_backgrounds(std::shared_ptr<BackgroundCache> backgrounds)
+    {
+        renderer_.set_backgrounds(std::move(backgrounds));
+    }
 
     // Going on air from nothing starts the stream afresh.
     void begin_live() override;
     void show_live(const Slide& slide) override;
+    // Stops the stream, at once or after fading to the bare background (to
+    // full transparency on a transparent stream). A release during a fade
+    // ends it at once.
     void release() override;
+    bool readable(const Slide& slide, double min_pct) const override;
+    void set_transition(int ms) override { transition_ms_ = ms; }
+    void settle() override;
+    // Fades step at the stream's frame rate.
+    void set_frame_rate(int fps);
+    bool fading() const;
+    // The picture last handed to the sender (a fade's every step).
+    const QImage& sent_frame() const { return sent_; }
     // The stream holds no screen: what is on air is decided by the screens.
     bool on_screen() const override { return false; }
 
@@ -47,6 +65,17 @@ private:
     QSize size_{1920, 1080};
     Slide slide_;
     SlideRenderer renderer_;
+    QImage background_frame();
+    void fade(const QImage& from, const QImage& to);
+
+    SlideRenderer background_renderer_;
+    std::unique_ptr<Fader> fader_;
+    int transition_ms_ = 0;
+    int interval_ms_ = 33;
+    bool live_ = false;                         // a slide has gone out since begin_live
+    bool fading_out_ = false;
+    QImage sent_;
+    void send(const QImage& image);
 };
 
 } // namespace versalume

@@ -41,6 +41,19 @@ QStringList candidates()
     return out;
 }
 
+// The first runtime file that was there but could not be used, and why.
+QString& first_failure()
+{
+    static QString failure;
+    return failure;
+}
+
+void note_failure(const QString& reason)
+{
+    if (first_failure().isEmpty())
+        first_failure() = reason;
+}
+
 } // namespace
 
 const Runtime* Runtime::get()
@@ -49,12 +62,21 @@ const Runtime* Runtime::get()
     return runtime;
 }
 
+QString Runtime::load_error()
+{
+    return get() ? QString() : first_failure();
+}
+
 const Runtime* Runtime::load()
 {
     for (const QString& file : candidates()) {
         // Deliberately never unloaded: the runtime lives as long as the process.
         auto* lib = new QLibrary(file);
         if (!lib->load()) {
+            // A bare name the system loader cannot find is simply not
+            // installed; a file that is there and still fails is worth naming.
+            if (QFileInfo(file).isAbsolute() && QFileInfo::exists(file))
+                note_failure(lib->errorString());
             delete lib;
             continue;
         }
@@ -69,6 +91,13 @@ const Runtime* Runtime::load()
         if (!rt->m_initialize || !rt->m_destroy || !rt->m_send_create || !rt->m_send_destroy
             || !rt->m_send_video) {
             // Some other library of that name: not a runtime we can drive.
+            QStringList missing;
+            for (const char* symbol : {"NDIlib_initialize", "NDIlib_destroy", "NDIlib_send_create",
+                                       "NDIlib_send_destroy", "NDIlib_send_send_video_v2"})
+                if (!lib->resolve(symbol))
+                    missing << QString::fromLatin1(symbol);
+            note_failure(QStringLiteral("%1 is not an NDI 6 runtime: it lacks %2")
+                             .arg(QDir::toNativeSeparators(lib->fileName()), missing.join(QStringLiteral(", "))));
             delete rt;
             lib->unload();
             delete lib;

@@ -55,6 +55,10 @@ class Runtime {
 public:
     // The runtime, or nullptr when none was found or it lacks a function.
     static const Runtime* get();
+    // Why a runtime file that is there could not be used (not a library,
+    // another architecture, a missing function), with the loader's reason;
+    // empty when no runtime file was found at all.
+    static QString load_error();
 
     // "file name version", e.g. "libndi.so.6 6.1.0".
     QString name() const { return m_name; }

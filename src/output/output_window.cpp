@@ -1,5 +1,6 @@
 #include "output_window.h"
 
+#include "fader.h"
 #include "glyph_cache.h"
 #include "screen_policy.h"
 
@@ -12,8 +13,10 @@
 namespace versalume {
 
 OutputWindow::OutputWindow(QWidget* parent, std::shared_ptr<GlyphCache> glyphs)
-    : QWidget(parent, Qt::Window), renderer_(std::move(glyphs))
+    : QWidget(parent, Qt::Window), renderer_(glyphs), background_renderer_(glyphs), fader_(new Fader(this))
 {
+    connect(fader_, &Fader::frame, this, [this] { update(); });
+    connect(fader_, &Fader::finished, this, &OutputWindow::fade_finished);
     setWindowTitle(QStringLiteral("Versalume — Output"));
     setCursor(Qt::BlankCursor);
     // Every pixel comes from the cached frame: nothing to erase first.
@@ -69,13 +72,75 @@ void OutputWindow::claim()
     // resized it to that screen's old idea of our geometry.
     setGeometry(geo);
     invalidate();
+    // Text fades in over the background, which shows at once.
+    if (transition_ms_ > 0)
+        start_fade(background_frame(), frame());
     update();
 }
 
 void OutputWindow::release()
 {
     awaiting_.reset();
+    // Released during a fade: off at once, with nothing left running.
+    if (fading()) {
+        fader_->stop();
+        fading_out_ = false;
+        hide();
+        return;
+    }
+    if (transition_ms_ > 0 && is_live()) {
+        fading_out_ = true;
+        start_fade(shown_frame(), background_frame());
+        return;
+    }
     hide();
+}
+
+void OutputWindow::settle()
+{
+    if (fader_->running())
+        fader_->finish();
+}
+
+bool OutputWindow::fading() const
+{
+    return fader_->running();
+}
+
+void OutputWindow::fade_finished()
+{
+    if (fading_out_) {
+        fading_out_ = false;
+        hide();
+    }
+    update();
+}
+
+void OutputWindow::start_fade(const QImage& from, const QImage& to)
+{
+    const QScreen* screen = target_screen_ ? target_screen_.data() : this->screen();
+    fader_->start(from, to, transition_ms_, Fader::interval_for(screen ? screen->refreshRate() : 60));
+}
+
+QImage OutputWindow::background_frame()
+{
+    Slide bare;
+    bare.style = slide_.style;
+    return background_renderer_.render(bare, size());
+}
+
+QImage OutputWindow::shown_frame()
+{
+    return fader_->running() ? fader_->current() : frame();
+}
+
+bool OutputWindow::readable(const Slide& slide, double min_pct) const
+{
+    // Paged for the screen it shows on, or will claim.
+    QSize at = target_screen_ ? target_screen_->geometry().size() : size();
+    if (isVisible() || at.isEmpty())
+        at = size();
+    return SlideRenderer::readable(slide, at, min_pct);
 }
 
 bool OutputWindow::is_live() const
@@ -85,7 +150,7 @@ bool OutputWindow::is_live() const
 
 bool OutputWindow::on_screen() const
 {
-    return is_live() || awaiting_.has_value();
+    return (is_live() && !fading_out_) || awaiting_.has_value();
 }
 
 void OutputWindow::await_screen(const QString& name)
@@ -109,9 +174,17 @@ void OutputWindow::show_live(const Slide& slide)
 
 void OutputWindow::show_slide(const Slide& slide)
 {
-    if (slide.key() == slide_.key())
+    // The same slide while fading out is a projection taking the screen back.
+    if (slide.key() == slide_.key() && !fading_out_)
         return;
+    const bool fade = transition_ms_ > 0 && is_live();
+    const QImage from = fade ? shown_frame() : QImage();
+    fading_out_ = false;
     slide_ = slide;
+    if (fade)
+        start_fade(from, frame());
+    else
+        fader_->stop();
     update();
 }
 
@@ -127,8 +200,22 @@ QImage OutputWindow::frame()
 
 void OutputWindow::paintEvent(QPaintEvent*)
 {
+    const QImage image = shown_frame();
     QPainter painter(this);
-    painter.drawImage(0, 0, frame());
+    painter.drawImage(0, 0, image);
+    if (image.cacheKey() != shown_key_) {
+        shown_key_ = image.cacheKey();
+        emit frame_shown(image);
+    }
+}
+
+void OutputWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (shown_key_ != 0) {
+        shown_key_ = 0;
+        emit frame_shown(QImage());
+    }
 }
 
 void OutputWindow::keyPressEvent(QKeyEvent* event)

@@ -21,6 +21,7 @@
 
 namespace versalume {
 
+class Fader;
 class GlyphCache;
 
 // Construction: OutputWindow(parent = nullptr, glyphs = nullptr).
@@ -60,6 +61,11 @@ public:
     void show_slide(const Slide& slide);        // no-op for an equal slide
     QImage frame();                             // cached; renders once per change
     void invalidate();                          // paint again from scratch
+    // Shares a background picture cache with the other outputs.
+    void set_backgrounds(std::shared_ptr<BackgroundCache> backgrounds)
+    {
+        renderer_.set_backgrounds(std::move(backgrounds));
+    }
 
     // Live, but its screen went away: hidden, waiting for the screen named
     // here ("" = not known) to come back.
@@ -72,17 +78,31 @@ public:
     // Shows the slide and claims the target screen unless already live or
     // waiting for its screen.
     void show_live(const Slide& slide) override;
-    void release() override;                    // hide at once, wait for nothing
-    bool on_screen() const override;            // live, or waiting with the live verse
+    // Hides, at once or after fading to the bare background; waits for
+    // nothing. A release during a fade ends it at once.
+    void release() override;
+    // Live (and not fading out), or waiting with the live verse.
+    bool on_screen() const override;
+    bool readable(const Slide& slide, double min_pct) const override;
+    void set_transition(int ms) override { transition_ms_ = ms; }
+    void settle() override;
+    // A fade (between slides, in, or out) is under way.
+    bool fading() const;
+    // What the window shows now: the frame, or the fade's current step.
+    QImage shown_frame();
 
 signals:
     // About to go on air with nothing on screen: the owner chooses screens.
     void going_live();
+    // Each picture the window puts on its screen (a fade's every step), the
+    // image itself, not a copy; a null image once the window is hidden.
+    void frame_shown(const QImage& image);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     ScreenConfig config_;
@@ -90,6 +110,17 @@ private:
     QPointer<QScreen> target_screen_;
     std::optional<QString> awaiting_;
     SlideRenderer renderer_;
+    // The slide's bare background, what a fade in starts from and a fade
+    // out ends on.
+    QImage background_frame();
+    void start_fade(const QImage& from, const QImage& to);
+    void fade_finished();
+
+    SlideRenderer background_renderer_;
+    Fader* fader_;
+    int transition_ms_ = 0;
+    bool fading_out_ = false;
+    qint64 shown_key_ = 0;                      // cacheKey of the last frame_shown
 };
 
 } // namespace versalume

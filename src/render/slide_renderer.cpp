@@ -102,7 +102,8 @@ bool can_cache(const QString& text, const QFont& font)
 } // namespace
 
 SlideRenderer::SlideRenderer(std::shared_ptr<GlyphCache> glyphs)
-    : glyphs_(glyphs ? std::move(glyphs) : std::make_shared<GlyphCache>())
+    : glyphs_(glyphs ? std::move(glyphs) : std::make_shared<GlyphCache>()),
+      backgrounds_(std::make_shared<BackgroundCache>())
 {
 }
 
@@ -111,7 +112,6 @@ SlideRenderer::~SlideRenderer() = default;
 void SlideRenderer::invalidate()
 {
     frame_key_.reset();
-    bg_source_.reset();
 }
 
 QImage SlideRenderer::render(const Slide& slide, QSize size)
@@ -156,39 +156,23 @@ void SlideRenderer::paint(QPainter& painter, const QRect& r, const Slide& slide,
     if (!style.transparent)
         paint_background(painter, r, style.background_image);
 
-    QList<const Line*> lines;
-    for (const Line& line : slide.lines) {
-        if (!line.text.isEmpty())
-            lines.append(&line);
-    }
+    const Layout l = layout(slide, r);
+    const QList<const Line*>& lines = l.lines;
     if (lines.isEmpty())
         return;
     const int n = int(lines.size());
-
-    const int m = trunc_int(H * style.margin_pct / 100.0);
-    const QRect box = r.adjusted(m, m, -m, -m);
-
+    const QRect& box = l.box;
+    const QRect& text_box = l.text_box;
+    const int ref_h = l.ref_h;
+    const int gap = l.gap;
     const double ref_pct = style.reference_pct;
-    int ref_h = 0;
-    if (style.show_reference && !slide.reference.isEmpty())
-        ref_h = trunc_int(H * ref_pct / 100.0 * 1.8);
-
-    const QRect text_box(box.left(), box.top(), box.width(), box.height() - ref_h);
-    const int gap = n > 1
-        ? trunc_int(H * style.gap_pct / 100.0)
-        : 0;
-
-    double total_weight = 0;
-    for (const Line* line : lines)
-        total_weight += std::max(10.0, line->weight);
-    const int available = text_box.height() - gap * (n - 1);
 
     std::vector<FitResult> fits;
     fits.reserve(size_t(n));
     int used = gap * (n - 1);
-    for (const Line* line : lines) {
-        const int band = trunc_int(available * std::max(10.0, line->weight) / total_weight);
-        fits.push_back(fit(QRect(0, 0, text_box.width(), band), line->text, line->font,
+    for (int i = 0; i < n; ++i) {
+        const Line* line = lines.at(i);
+        fits.push_back(fit(QRect(0, 0, text_box.width(), l.bands.at(i)), line->text, line->font,
                             line->bold, H * line->max_pct / 100.0));
         used += fits.back().height;
     }
@@ -226,28 +210,69 @@ void SlideRenderer::paint(QPainter& painter, const QRect& r, const Slide& slide,
     }
 }
 
+SlideRenderer::Layout SlideRenderer::layout(const Slide& slide, const QRect& r)
+{
+    Layout l;
+    for (const Line& line : slide.lines) {
+        if (!line.text.isEmpty())
+            l.lines.append(&line);
+    }
+    if (l.lines.isEmpty())
+        return l;
+    const int H = r.height();
+    const int n = int(l.lines.size());
+    const SlideStyle& style = slide.style;
+    const int m = trunc_int(H * style.margin_pct / 100.0);
+    l.box = r.adjusted(m, m, -m, -m);
+    if (style.show_reference && !slide.reference.isEmpty())
+        l.ref_h = trunc_int(H * style.reference_pct / 100.0 * 1.8);
+    l.text_box = QRect(l.box.left(), l.box.top(), l.box.width(), l.box.height() - l.ref_h);
+    l.gap = n > 1 ? trunc_int(H * style.gap_pct / 100.0) : 0;
+    double total_weight = 0;
+    for (const Line* line : std::as_const(l.lines))
+        total_weight += std::max(10.0, line->weight);
+    const int available = l.text_box.height() - l.gap * (n - 1);
+    for (const Line* line : std::as_const(l.lines))
+        l.bands.append(trunc_int(available * std::max(10.0, line->weight) / total_weight));
+    return l;
+}
+
+bool SlideRenderer::readable(const Slide& slide, QSize size, double min_pct)
+{
+    const QRect r(0, 0, std::max(1, size.width()), std::max(1, size.height()));
+    const Layout l = layout(slide, r);
+    const int H = r.height();
+    for (int i = 0; i < l.lines.size(); ++i) {
+        const Line& line = *l.lines.at(i);
+        const QRect band(0, 0, l.text_box.width(), l.bands.at(i));
+        if (band.height() < MIN_FIT_PX || band.width() < MIN_FIT_PX)
+            return false;
+        // The size fit() would reach at best caps what can be asked for.
+        const int largest = std::max(MIN_FIT_PX + 1, trunc_int(H * line.max_pct / 100.0));
+        const int px = std::min(largest, std::max(MIN_FIT_PX, int(std::ceil(H * min_pct / 100.0))));
+        QFont font(line.font);
+        font.setBold(line.bold);
+        font.setPixelSize(px);
+        const QRect need = QFontMetrics(font).boundingRect(band, TEXT_FLAGS, line.text);
+        if (need.height() > band.height() || need.width() > band.width())
+            return false;
+    }
+    return true;
+}
+
 void SlideRenderer::paint_background(QPainter& painter, const QRect& r, const QString& path)
 {
-    if (path.isEmpty()) {
-        bg_image_ = QImage();
-        bg_source_.reset();
-        return;
-    }
-    const auto source = std::make_tuple(path, r.width(), r.height());
-    if (bg_source_ != source) {
-        QImage loaded(path);
-        bg_image_ = loaded.isNull()
-            ? QImage()
-            : loaded.scaled(r.width(), r.height(), Qt::KeepAspectRatioByExpanding,
-                            Qt::SmoothTransformation);
-        // Remembered even on failure, so a broken file is not read again
-        // until the next invalidation or size change.
-        bg_source_ = source;
-    }
-    if (!bg_image_.isNull()) {
-        painter.drawImage(floor_div2(r.width() - bg_image_.width()),
-                          floor_div2(r.height() - bg_image_.height()), bg_image_);
-    }
+    // Read and scaled once per file version and output size: a slide change
+    // finds it in the cache, and a replaced file is read again.
+    const QImage image = backgrounds_->image(path, r.size());
+    if (!image.isNull())
+        painter.drawImage(floor_div2(r.width() - image.width()), floor_div2(r.height() - image.height()), image);
+}
+
+void SlideRenderer::set_backgrounds(std::shared_ptr<BackgroundCache> backgrounds)
+{
+    backgrounds_ = backgrounds ? std::move(backgrounds) : std::make_shared<BackgroundCache>();
+    frame_key_.reset();
 }
 
 FitResult SlideRenderer::fit(const QRect& rect, const QString& text, const QString& family,

@@ -4,6 +4,7 @@
 // comes from the slide itself (texts, colours, fonts, sizes, background), so
 // the slide and the size are the whole key of the frame it keeps.
 
+#include "background_cache.h"
 #include "slide.h"
 
 #include <QFont>
@@ -42,19 +43,37 @@ public:
     QImage render(const Slide& slide, QSize size);
     // Whether the last render painted a new frame.
     bool painted() const { return painted_; }
-    // Forgets the kept frame and background image (a file changed on disk).
+    // Forgets the kept frame (a file changed on disk).
     void invalidate();
+    // Background pictures come from this cache, which renderers of several
+    // outputs share; without one the renderer keeps its own.
+    void set_backgrounds(std::shared_ptr<BackgroundCache> backgrounds);
 
     // The largest font of `family` (at most max_px) at which `text` wrapped
     // fits `rect`. Pure.
     static FitResult fit(const QRect& rect, const QString& text, const QString& family, bool bold,
                          double max_px);
+    // Whether every text of `slide` at `size` fits its band at min_pct of the
+    // height (or at the line's own largest size, when that is smaller): the
+    // test a passage's pages must pass. One text layout per line.
+    static bool readable(const Slide& slide, QSize size, double min_pct);
     // Draws wrapped, centred text as QPainter::drawText does, large text from
     // the glyph cache.
     void draw(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
               const QColor& color);
 
 private:
+    // Where the texts go: the lines to draw, the box inside the margins, the
+    // text box above the reference band, and each line's band height.
+    struct Layout {
+        QList<const Line*> lines;
+        QRect box;
+        QRect text_box;
+        int ref_h = 0;
+        int gap = 0;
+        QList<int> bands;
+    };
+    static Layout layout(const Slide& slide, const QRect& rect);
     void paint(QPainter& painter, const QRect& rect, const Slide& slide, bool background_filled);
     void paint_background(QPainter& painter, const QRect& rect, const QString& path);
 
@@ -62,8 +81,7 @@ private:
     QImage frame_;
     std::optional<std::tuple<Slide::Key, int, int>> frame_key_;
     bool painted_ = false;
-    QImage bg_image_;                           // scaled background, or null
-    std::optional<std::tuple<QString, int, int>> bg_source_;
+    std::shared_ptr<BackgroundCache> backgrounds_;
 };
 
 } // namespace versalume

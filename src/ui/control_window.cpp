@@ -1,19 +1,26 @@
 #include "control_window.h"
 
+#include "background_cache.h"
 #include "glyph_cache.h"
 #include "i18n.h"
 #include "library.h"
 #include "ndi_out.h"
 #include "ndi_output.h"
 #include "output_window.h"
+#include "plan_dialog.h"
+#include "plan_runner.h"
 #include "projection_session.h"
+#include "remote_link.h"
 #include "screen_policy.h"
+#include "search_worker.h"
 #include "settings_dialog.h"
+#include "slide_renderer.h"
 #include "theme.h"
 #include "widgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -30,6 +37,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace versalume {
 
@@ -103,10 +112,85 @@ QPushButton* bar_button(const QString& text, const char* name)
     return button;
 }
 
+// The ready preview waits for this long without a new ready reference, so
+// typing or stepping through verses never pays for it.
+const int READY_PREVIEW_IDLE_MS = 180;
+// Width of each preview at touch scale 1.
+const int PREVIEW_W = 224;
+
 void repolish(QWidget* w)
 {
     w->style()->unpolish(w);
     w->style()->polish(w);
+}
+
+// The window's least size as its layouts now make it, without resizing it:
+// every layout forgets what it had worked out for the previous style.
+QSize least_size(QWidget* window)
+{
+    window->ensurePolished();  // size hints in the sheet's fonts, also before the first show
+    for (QLayout* layout : window->findChildren<QLayout*>())
+        layout->invalidate();
+    if (window->layout())
+        window->layout()->invalidate();
+    return window->minimumSizeHint();
+}
+
+QString theme_key(const Settings& settings)
+{
+    const QString theme = settings.ui_theme();
+    return theme.isEmpty() ? QStringLiteral("dark") : theme;
+}
+
+// The screen's free area for the window, its frame taken off.
+QSize screen_room(const QWidget* w)
+{
+    const QScreen* screen = w->screen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return screen->availableGeometry().size() - (w->frameGeometry().size() - w->geometry().size());
+}
+
+bool fits_screen(QWidget* w)
+{
+    const QSize need = least_size(w), room = screen_room(w);
+    return need.width() <= room.width() && need.height() <= room.height();
+}
+
+// The window never grows past its screen: where the touch sizes of the
+// chosen scale cannot fit, the largest scale (in steps of 0.05, down to
+// 0.75) at which the window's least size fits the screen's free area is
+// used instead; `restyle` applies a scale to the sheet and the touch widgets.
+void fit_screen(QWidget* w, double scale, const std::function<void(double)>& restyle)
+{
+    const QSize room = screen_room(w);
+    for (int tries = 0; tries < 10 && scale > 0.75; ++tries) {
+        const QSize need = least_size(w);
+        if (need.width() <= room.width() && need.height() <= room.height())
+            return;
+        // Sizes grow about as the scale does; the estimate is checked again.
+        const double ratio = qMin(double(room.width()) / need.width(), double(room.height()) / need.height());
+        scale = qMax(0.75, qMin(scale - 0.05, std::floor(scale * ratio * 20) / 20));
+        restyle(scale);
+    }
+}
+
+// In the columns layout the chapter and verse grids share one column: each
+// gets a share of its height by the rows its numbers take, the chapters of
+// the book against its longest chapter, so a long book's chapters page in
+// large bands and the split stays the same while the operator moves within
+// the book.
+void balance_range_column(Library& lib, RangeGrid* chapters, RangeGrid* verses, std::optional<int> book)
+{
+    auto* column = chapters->parentWidget() ? qobject_cast<QBoxLayout*>(chapters->parentWidget()->layout()) : nullptr;
+    if (!column || column->indexOf(verses) < 0)
+        return;  // the block layout: the grids take turns
+    const int chapter_count = book ? lib.chapter_count(*book) : 0;
+    int longest = 0;
+    for (int c = 1; c <= chapter_count; ++c)
+        longest = std::max(longest, lib.verse_count(*book, c));
+    column->setStretchFactor(chapters, chapters->rows_wanted(chapter_count));
+    column->setStretchFactor(verses, verses->rows_wanted(longest));
 }
 
 } // namespace
@@ -116,34 +200,73 @@ void repolish(QWidget* w)
 
 ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent)
     : QMainWindow(parent), lib(lib_), settings(settings_),
-      session_(new ProjectionSession(lib_, settings_, this)), glyphs_(std::make_shared<GlyphCache>())
+      session_(new ProjectionSession(lib_, settings_, this)), glyphs_(std::make_shared<GlyphCache>()),
+      backgrounds_(std::make_shared<BackgroundCache>())
 {
+    // A renderer meets a picture it cannot show while it paints; the strip
+    // says so once the paint is over.
+    backgrounds_->set_notice_handler([this](const BackgroundCache::Notice& notice) {
+        const QString note = _background_note(notice.path, notice.problem == BackgroundCache::Problem::TooLarge);
+        QMetaObject::invokeMethod(this, [this, note] { _update_strip(note); }, Qt::QueuedConnection);
+    });
+    // Words are looked up in every translation, so those of any imported
+    // language find their verse; the translation given is the preferred one.
+    words_ = new SearchWorker(
+        [&lib = lib](const QString& query, std::optional<int> preferred, int limit) {
+            QList<SearchHit> hits;
+            for (VerseHit& hit : lib.search_verses(query, limit, preferred))
+                hits.append({hit.ref, std::move(hit.text)});
+            return hits;
+        },
+        this);
+    connect(words_, &SearchWorker::found, this,
+            [this](const QString&, const QList<SearchHit>& hits) { _fill_text_results(hits); });
     lang_ui = settings.lang_ui();
     if (lang_ui.isEmpty())
         lang_ui = QStringLiteral("ro");
     ndi_ = new NdiSender(settings, this);
     ndi_sink_ = std::make_unique<NdiOutput>(*ndi_, glyphs_);
+    ndi_sink_->set_backgrounds(backgrounds_);
     connect(session_, &ProjectionSession::ready_changed, this, &ControlWindow::_on_ready_changed);
     connect(session_, &ProjectionSession::projected, this, &ControlWindow::_on_projected);
     connect(session_, &ProjectionSession::live_changed, this, &ControlWindow::_on_live_changed);
     connect(session_, &ProjectionSession::history_changed, this, &ControlWindow::_refresh_history);
     connect(session_, &ProjectionSession::note_changed, this, [this](const QString& note) { _update_strip(note); });
+    connect(session_, &ProjectionSession::page_changed, this, [this] { _update_strip(); });
+    preview_renderer_ = std::make_unique<SlideRenderer>(glyphs_);
+    ready_preview_timer_ = new QTimer(this);
+    ready_preview_timer_->setSingleShot(true);
+    ready_preview_timer_->setInterval(READY_PREVIEW_IDLE_MS);
+    connect(ready_preview_timer_, &QTimer::timeout, this, &ControlWindow::_render_ready_preview);
+    connect(session_, &ProjectionSession::ready_changed, this, &ControlWindow::_schedule_ready_preview);
+    connect(session_, &ProjectionSession::translations_changed, this, &ControlWindow::_schedule_ready_preview);
+    plan_ = new PlanRunner(*session_, session_);
+    connect(plan_, &PlanRunner::message, this, [this](const QString& text) { _update_strip(text); });
     _rebuild_outputs();
     setWindowTitle(QStringLiteral("Versalume"));
     _apply_theme();
     _build_ui();
+    _follow_first_output();
     _install_shortcuts();
     _refresh_books();
+    if (!plan_->load_error().isEmpty())
+        _update_strip(plan_->load_error());
     search->setFocus();
 }
 
 void ControlWindow::start()
 {
     _restore_geometry();
+    // On its screen, with the grids full: the window's least size is known,
+    // and a scale too large for this screen is lowered.
+    if (!fits_screen(this))
+        _apply_theme();
     show();
     if (started_)
         return;
     started_ = true;
+    remote_ = new RemoteLink(*session_, this);
+    remote_->apply_settings();
     // Runs once the window is shown and has a native window, so the
     // automatic outputs_ can avoid the control window's own screen.
     QTimer::singleShot(0, this, &ControlWindow::_start_output);
@@ -166,6 +289,17 @@ ControlWindow::~ControlWindow()
     outputs_.clear();
 }
 
+QString ControlWindow::_background_note(const QString& path, bool too_large) const
+{
+    const QString name = QFileInfo(path).fileName();
+    if (lang_ui == QLatin1String("en")) {
+        return too_large ? QStringLiteral("The background picture %1 is too large to show").arg(name)
+                         : QStringLiteral("The background picture %1 cannot be read").arg(name);
+    }
+    return too_large ? QStringLiteral("Imaginea de fundal %1 este prea mare pentru afișare").arg(name)
+                     : QStringLiteral("Imaginea de fundal %1 nu poate fi citită").arg(name);
+}
+
 QString ControlWindow::_t(const QString& key) const
 {
     return versalume::tr(lang_ui, key);
@@ -173,10 +307,33 @@ QString ControlWindow::_t(const QString& key) const
 
 void ControlWindow::_apply_theme()
 {
-    QString theme = settings.ui_theme();
-    if (theme.isEmpty())
-        theme = QStringLiteral("dark");
-    setStyleSheet(stylesheet(settings.ui_touch_scale(), theme));
+    const QString theme = theme_key(settings);
+    // The sheet at a touch scale, and the same scale for the touch widgets'
+    // own sizes, which follow at once as the sheet's do.
+    const auto restyle = [this, theme](double scale) {
+        setStyleSheet(stylesheet(scale, theme));
+        if (!book_grid)
+            return;  // before the layout is built
+        book_grid->set_scale(scale);
+        chapter_grid->set_scale(scale);
+        verse_grid->set_scale(scale);
+        reader->set_scale(scale);
+        // The strip keeps the height of its larger on-air look, so going
+        // live neither reflows the panels nor pushes the window past the
+        // screen it was fitted to.
+        const QVariant on = live_label->property("on");
+        live_label->setMinimumHeight(0);
+        live_label->setProperty("on", QStringLiteral("true"));
+        repolish(live_label);
+        const int on_air = live_label->sizeHint().height();
+        live_label->setProperty("on", on);
+        repolish(live_label);
+        live_label->setMinimumHeight(on_air);
+    };
+    const double scale = qBound(0.75, settings.ui_touch_scale(), 2.0);
+    restyle(scale);
+    if (book_grid)
+        fit_screen(this, scale, restyle);
 }
 
 void ControlWindow::_build_ui()
@@ -224,15 +381,29 @@ void ControlWindow::_build_ui()
     verse_grid->setProperty(PART, "verse_grid");
     connect(verse_grid, &RangeGrid::selected, this, &ControlWindow::_on_verse_picked);
     connect(verse_grid, &RangeGrid::activated, this, &ControlWindow::_on_verse_activated);
+    connect(verse_grid, &RangeGrid::extended, this, &ControlWindow::_on_verse_extended);
     reader = new VerseReader(scale);
     reader->setProperty(PART, "reader");
     connect(reader, &VerseReader::selected, this, &ControlWindow::_on_verse_picked);
     connect(reader, &VerseReader::activated, this, &ControlWindow::_on_verse_activated);
     connect(reader, &VerseReader::stepped, this, &ControlWindow::step);
+    connect(reader, &VerseReader::extended, this, &ControlWindow::_on_verse_extended);
     translations = new TranslationBar;
     translations->setProperty(PART, "translations");
     connect(translations, &TranslationBar::changed, this, &ControlWindow::_on_translations_changed);
     reader->set_header_widget(translations);
+
+    // The plan shares the reader's column, beneath it: a column of its own
+    // leaves the grids too little room on a small screen.
+    plan_panel = new PlanPanel(&plan_->plan());
+    plan_panel->setProperty(PART, "plan_panel");
+    plan_panel->set_buttons_in_one_row(true);
+    auto* reader_and_plan = new QWidget;
+    auto* stack = new QVBoxLayout(reader_and_plan);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addWidget(_bare_column(reader), 1);
+    stack->addWidget(plan_panel, 1);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
@@ -243,19 +414,34 @@ void ControlWindow::_build_ui()
                                   {book_grid, chapter_grid, verse_grid});
         block->setProperty(PART, "block");
         row->addWidget(_bare_column(block), 5);
-        row->addWidget(_bare_column(reader), 6);
+        row->addWidget(reader_and_plan, 6);
     } else {
         QLabel* headers[3] = {};
         row->addWidget(_column(_t(QStringLiteral("book")), book_grid, &headers[0]), 10);
         row->addWidget(_stacked_column({{_t(QStringLiteral("chapter")), chapter_grid, 2, &headers[1]},
                                         {_t(QStringLiteral("verse")), verse_grid, 3, &headers[2]}}),
                        6);
-        row->addWidget(_bare_column(reader), 9);
+        row->addWidget(reader_and_plan, 9);
         column_headers = {headers[0], headers[1], headers[2]};
         for (QLabel* header : std::as_const(column_headers))
             header->setProperty(PART, "column_header");
     }
     root->addLayout(row, 1);
+    connect(plan_panel, &PlanPanel::picked, this, &ControlWindow::_on_plan_picked);
+    connect(plan_panel, &PlanPanel::activated, this, [this](int row) {
+        plan_->project(row);
+        _focus_search();
+    });
+    connect(plan_panel, &PlanPanel::add_requested, this, [this] {
+        plan_->add_ready();
+        _focus_search();
+    });
+    connect(plan_panel, &PlanPanel::next_requested, this, [this] {
+        plan_->project_next();
+        _focus_search();
+    });
+    connect(plan_panel, &PlanPanel::edit_requested, this, &ControlWindow::_edit_plan);
+    _apply_plan_language();
 
     // Status strip: what is ready, a note, what is on screen.
     auto* strip = new QHBoxLayout;
@@ -274,7 +460,9 @@ void ControlWindow::_build_ui()
     strip->addWidget(ready_label, 0);
     strip->addWidget(note_label, 1);
     strip->addWidget(live_label, 0);
-    root->addLayout(strip);
+    auto* controls = new QVBoxLayout;
+    controls->setSpacing(8);
+    controls->addLayout(strip);
 
     // Button bar.
     auto* buttons = new QHBoxLayout;
@@ -296,7 +484,7 @@ void ControlWindow::_build_ui()
     buttons->addWidget(project_btn, 1);
     buttons->addWidget(next_btn);
     buttons->addWidget(release_btn);
-    root->addLayout(buttons);
+    controls->addLayout(buttons);
 
     // Foot: history chips and the output status.
     auto* foot = new QHBoxLayout;
@@ -310,7 +498,25 @@ void ControlWindow::_build_ui()
     status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     foot->addWidget(history_strip, 1);
     foot->addWidget(status, 0);
-    root->addLayout(foot);
+    controls->addLayout(foot);
+
+    // The previews sit beside the strip and the buttons: the ready slide,
+    // then what the first screen shows.
+    auto* lower = new QHBoxLayout;
+    lower->setSpacing(10);
+    lower->addLayout(controls, 1);
+    const int preview_w = int(PREVIEW_W * std::clamp(scale, 0.75, 2.0));
+    ready_preview = new FramePreview;
+    ready_preview->setProperty(PART, "ready_preview");
+    ready_preview->setObjectName(QStringLiteral("readyPreview"));
+    live_preview = new FramePreview;
+    live_preview->setProperty(PART, "live_preview");
+    live_preview->setObjectName(QStringLiteral("livePreview"));
+    for (FramePreview* preview : {ready_preview, live_preview}) {
+        preview->setFixedSize(preview_w, preview_w * 9 / 16);
+        lower->addWidget(preview, 0, Qt::AlignBottom);
+    }
+    root->addLayout(lower);
 
     // The popup floats over the central widget, in no layout.
     popup = new QListWidget(central);
@@ -394,6 +600,7 @@ void ControlWindow::_install_shortcuts()
     add("F5", [this] { _start_output(); });
     add("PgDown", [this] { step_chapter(1); });
     add("PgUp", [this] { step_chapter(-1); });
+    add("Ctrl+Down", [this] { plan_->project_next(); });
     add("Ctrl+L", [this] {
         search->setFocus();
         search->selectAll();
@@ -417,7 +624,8 @@ bool ControlWindow::eventFilter(QObject* obj, QEvent* event)
         return true;
     }
     case Qt::Key_Escape:
-        if (_on_air())
+        // A fade out still running is ended by the next Escape.
+        if (_on_air() || _fading())
             release();
         else if (!popup->isHidden())
             _hide_popup();
@@ -435,6 +643,9 @@ void ControlWindow::_apply_ui_language()
     if (lang_ui.isEmpty())
         lang_ui = QStringLiteral("ro");
     search->setPlaceholderText(_t(QStringLiteral("search_hint")));
+    live_preview->set_caption(_t(QStringLiteral("live")));
+    live_preview->set_placeholder(_t(QStringLiteral("nothing")));
+    ready_preview->set_caption(_t(QStringLiteral("ready")));
     settings_btn->setToolTip(_t(QStringLiteral("settings")) + QStringLiteral("  (F1)"));
     order_toggle->set_options({{QStringLiteral("canonical"), _t(QStringLiteral("order_canonical"))},
                                {QStringLiteral("alpha"), _t(QStringLiteral("order_alpha"))}},
@@ -453,6 +664,7 @@ void ControlWindow::_apply_ui_language()
     next_btn->setText(_t(QStringLiteral("next")));
     release_btn->setText(_t(QStringLiteral("release")));
     release_btn->setToolTip(_t(QStringLiteral("release_tip")));
+    _apply_plan_language();
     _refresh_books();
     // Book names follow the language everywhere at once: the box, the
     // reader's title and the history chips.
@@ -536,6 +748,7 @@ void ControlWindow::_on_ready_changed()
     fresh_book_ = false;
     const int chapters = book ? lib.chapter_count(*book) : 0;
     book_grid->set_current(book);
+    balance_range_column(lib, chapter_grid, verse_grid, book);
     chapter_grid->set_count(chapters, grid_chapter);
     if (chapter) {
         verse_grid->set_count(lib.verse_count(*book, *chapter), grid_verse);
@@ -546,7 +759,9 @@ void ControlWindow::_on_ready_changed()
         reader->set_chapter(QString(), {}, std::nullopt);
     }
     chapter_grid->set_current(chapter);
-    verse_grid->set_current(verse);
+    verse_grid->set_current(verse, s.verse_end());
+    if (s.verse_end())
+        reader->set_current(verse, false, s.verse_end());
     shown_book_ = book;
     shown_chapter_ = chapter;
     shown_verse_ = verse;
@@ -598,11 +813,30 @@ void ControlWindow::_on_verse_activated(int verse)
     _focus_search();
 }
 
-void ControlWindow::_on_history_picked(int book, int chapter, int verse)
+void ControlWindow::_on_history_picked(int book, int chapter, int verse, int verse_end)
 {
-    select(book, chapter, verse);
+    _select_reference(RefTriple{book, chapter, verse, verse_end}, false);
     project();
     _focus_search();
+}
+
+void ControlWindow::_on_verse_extended(int verse)
+{
+    if (session_->verse()) {
+        advance_ = false;
+        session_->extend_to(verse);
+        advance_ = true;
+    } else {
+        select(session_->book(), session_->chapter(), verse);
+    }
+    _focus_search();
+}
+
+void ControlWindow::_select_reference(const RefTriple& reference, bool from_search)
+{
+    from_search_ = from_search;
+    session_->select(reference);
+    from_search_ = false;
 }
 
 void ControlWindow::_advance_stage()
@@ -682,6 +916,8 @@ void ControlWindow::_sync_search_box()
         text += QLatin1Char(' ') + QString::number(*sel_chapter);
         if (sel_verse)
             text += QLatin1Char(':') + QString::number(*sel_verse);
+        if (sel_verse && session_->verse_end())
+            text += QLatin1Char('-') + QString::number(*session_->verse_end());
     }
     // The same text again keeps the box as it is, its selection included: a
     // double tap's trailing tap must not undo the select-all of projecting.
@@ -704,8 +940,13 @@ void ControlWindow::_on_search_edited(const QString& text)
     const ParseResult parsed = session_->parse(query);
     if (parsed.candidates.size() == 1) {
         _hide_popup();
-        select(parsed.candidates.first(), parsed.chapter, parsed.verse, true);
+        if (parsed.chapter && parsed.verse && parsed.verse_end)
+            _select_reference(RefTriple{parsed.candidates.first(), *parsed.chapter, *parsed.verse, *parsed.verse_end},
+                              true);
+        else
+            select(parsed.candidates.first(), parsed.chapter, parsed.verse, true);
     } else if (parsed.candidates.size() > 1) {
+        words_->cancel();   // a word search still on its way must not replace the books
         _show_book_candidates(parsed.candidates, parsed.chapter, parsed.verse);
     } else if (query.toUcs4().size() >= 3 && has_letter(query)) {
         _show_text_results(query);
@@ -716,6 +957,13 @@ void ControlWindow::_on_search_edited(const QString& text)
 
 void ControlWindow::_on_search_return()
 {
+    // Enter right after typing words: their results are needed now, so the
+    // search still on its way is run here instead.
+    if (words_->busy()) {
+        words_->cancel();
+        const auto primary = lib.translation_by_code(settings.lang_primary());
+        _fill_text_results(lib.search_text(search->text().trimmed(), primary ? primary->id : 1, POPUP_HITS));
+    }
     if (!popup->isHidden() && popup->count() > 0) {
         QListWidgetItem* item = popup->currentItem();
         _on_popup_chosen(item ? item : popup->item(0));
@@ -724,7 +972,10 @@ void ControlWindow::_on_search_return()
     const ParseResult parsed = session_->parse(search->text());
     if (!parsed.candidates.isEmpty()) {
         const int chapter = parsed.chapter ? *parsed.chapter : session_->chapter().value_or(1);
-        select(parsed.candidates.first(), chapter, parsed.verse.value_or(1), true);
+        // A typed range projects the whole passage.
+        _select_reference(RefTriple{parsed.candidates.first(), chapter, parsed.verse.value_or(1),
+                                    parsed.verse ? parsed.verse_end.value_or(0) : 0},
+                          true);
     }
     if (session_->chapter() && !session_->verse())
         select(session_->book(), session_->chapter(), 1, true);
@@ -752,8 +1003,15 @@ void ControlWindow::_show_book_candidates(const QList<int>& candidates, std::opt
 
 void ControlWindow::_show_text_results(const QString& query)
 {
+    // The popup keeps what it shows until the results come; the keystroke
+    // only hands the words over. The primary's id names the translation
+    // whose wording a verse found in several is shown in.
     const auto primary = lib.translation_by_code(settings.lang_primary());
-    const QList<SearchHit> hits = lib.search_text(query, primary ? primary->id : 1, POPUP_HITS);
+    words_->search(query, primary ? std::optional<int>(primary->id) : std::nullopt, POPUP_HITS);
+}
+
+void ControlWindow::_fill_text_results(const QList<SearchHit>& hits)
+{
     popup->clear();
     if (hits.isEmpty()) {
         auto* item = new QListWidgetItem(_t(QStringLiteral("no_results")), popup);
@@ -786,6 +1044,7 @@ void ControlWindow::_place_popup()
 
 void ControlWindow::_hide_popup()
 {
+    words_->cancel();
     popup->hide();
 }
 
@@ -814,8 +1073,8 @@ void ControlWindow::_on_projected(bool was_on_air)
         activateWindow();
         raise();
     }
-    verse_grid->set_current(session_->verse());
-    reader->set_current(session_->verse(), true);
+    verse_grid->set_current(session_->verse(), session_->verse_end());
+    reader->set_current(session_->verse(), true, session_->verse_end());
     _update_strip();
     // The box holds what is now on screen, all selected: the next typed
     // reference replaces it, whatever started the projection.
@@ -826,7 +1085,7 @@ void ControlWindow::_on_projected(bool was_on_air)
 
 void ControlWindow::release()
 {
-    if (!_on_air())
+    if (!_on_air() && !_fading())
         return;
     session_->release();
 }
@@ -853,6 +1112,43 @@ void ControlWindow::step_chapter(int delta)
     session_->step_chapter(delta);
 }
 
+// ---------------------------------------------------------------------------
+// The service plan
+
+void ControlWindow::_on_plan_picked(int row)
+{
+    // An unread line cannot be made ready: say what is wrong with it.
+    const ServicePlan& plan = plan_->plan();
+    if (row >= 0 && row < plan.count() && !plan.items().at(row).readable()) {
+        const PlanItem& item = plan.items().at(row);
+        _update_strip(fill(_t(QStringLiteral("plan_unread_note")),
+                           describe_plan_errors({{row + 1, item.text, item.problem}}, lang_ui)));
+    } else {
+        plan_->make_ready(row);
+    }
+    _focus_search();
+}
+
+void ControlWindow::_edit_plan()
+{
+    PlanTextDialog dialog(plan_->plan(), lang_ui, this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.errors().isEmpty())
+        _update_strip(fill(_t(QStringLiteral("plan_unread_note")), describe_plan_errors(dialog.errors(), lang_ui)));
+    _focus_search();
+}
+
+void ControlWindow::_apply_plan_language()
+{
+    plan_->plan().set_lang(lang_ui);
+    plan_panel->set_texts({_t(QStringLiteral("plan")), _t(QStringLiteral("plan_add")),
+                           _t(QStringLiteral("plan_remove")), _t(QStringLiteral("plan_edit")),
+                           _t(QStringLiteral("plan_next")), _t(QStringLiteral("plan_unread"))});
+    plan_panel->add_button()->setToolTip(_t(QStringLiteral("plan_add_tip")));
+    plan_panel->remove_button()->setToolTip(_t(QStringLiteral("plan_remove_tip")));
+    plan_panel->edit_button()->setToolTip(_t(QStringLiteral("plan_edit_tip")));
+    plan_panel->next_button()->setToolTip(_t(QStringLiteral("plan_next_tip")));
+}
+
 void ControlWindow::_update_strip(const QString& note)
 {
     const QString lang = _book_lang();
@@ -863,7 +1159,7 @@ void ControlWindow::_update_strip(const QString& note)
     QString ready_text = QStringLiteral("—");
     if (ready) {
         ready_text = _t(QStringLiteral("ready")) + QStringLiteral(":  ")
-            + (sel_verse ? lib.reference_label(*sel_book, *sel_chapter, *sel_verse, lang)
+            + (sel_verse ? lib.reference_label(*sel_book, *sel_chapter, *sel_verse, lang, session_->verse_end())
                          : QStringLiteral("%1 %2").arg(lib.book_name(*sel_book, lang)).arg(*sel_chapter));
     }
     ready_label->setText(ready_text);
@@ -879,9 +1175,14 @@ void ControlWindow::_update_strip(const QString& note)
     note_label->setText(note);
     const bool on = _on_air() && live.has_value();
     release_btn->setEnabled(_on_air());
-    live_label->setText(_t(QStringLiteral("live")) + QStringLiteral(":  ")
-                        + (on ? lib.reference_label(live->book, live->chapter, live->verse, lang)
-                              : _t(QStringLiteral("nothing"))));
+    QString live_text = on ? lib.reference_label(live->book, live->chapter, live->verse, lang, live->last())
+                           : _t(QStringLiteral("nothing"));
+    // A passage in pages says which page is up.
+    if (on && session_->page_count() > 1)
+        live_text += QStringLiteral("   ·   ")
+            + fill(_t(QStringLiteral("page")),
+                   QStringLiteral("%1/%2").arg(session_->page() + 1).arg(session_->page_count()));
+    live_label->setText(_t(QStringLiteral("live")) + QStringLiteral(":  ") + live_text);
     _set_live_style(on);
 }
 
@@ -899,7 +1200,8 @@ void ControlWindow::_refresh_history()
     const QList<RefTriple>& history = session_->history();
     for (int i = 0; i < history.size() && i < HISTORY_CHIPS; ++i) {
         const RefTriple& r = history[i];
-        items.append({r.book, r.chapter, r.verse, lib.reference_label(r.book, r.chapter, r.verse, lang)});
+        items.append({r.book, r.chapter, r.verse, lib.reference_label(r.book, r.chapter, r.verse, lang, r.last()),
+                      r.is_range() ? r.verse_end : 0});
     }
     history_strip->set_items(items);
 }
@@ -950,6 +1252,7 @@ void ControlWindow::_rebuild_outputs()
     outputs_.clear();
     for (const ScreenConfig& config : std::as_const(configs)) {
         auto* w = new OutputWindow(nullptr, glyphs_);
+        w->set_backgrounds(backgrounds_);
         w->set_config(config);
         // Going on air with nothing on screen chooses the screens afresh.
         connect(w, &OutputWindow::going_live, this, [this] {
@@ -973,8 +1276,58 @@ void ControlWindow::_rebuild_outputs()
         }
     }
     _attach_sinks();
+    _follow_first_output();
     if (was_on && session_->live())
         session_->refresh_live();
+}
+
+void ControlWindow::_follow_first_output()
+{
+    OutputWindow* first = output();
+    if (!live_preview || !first)
+        return;
+    connect(first, &OutputWindow::frame_shown, live_preview, &FramePreview::set_frame, Qt::UniqueConnection);
+    live_preview->set_frame(first->is_live() ? first->shown_frame() : QImage());
+    live_preview->set_placeholder(_t(QStringLiteral("nothing")));
+    live_preview->set_caption(_t(QStringLiteral("live")));
+    ready_preview->set_caption(_t(QStringLiteral("ready")));
+    _schedule_ready_preview();
+}
+
+void ControlWindow::_schedule_ready_preview()
+{
+    if (ready_preview_timer_)
+        ready_preview_timer_->start();
+}
+
+void ControlWindow::_render_ready_preview()
+{
+    OutputWindow* first = output();
+    if (!ready_preview || !first)
+        return;
+    const std::optional<RefTriple> ready = session_->ready();
+    ready_preview->set_placeholder(QStringLiteral("—"));
+    if (!ready) {
+        ready_preview->set_frame(QImage());
+        return;
+    }
+    // As the first screen would show it: its configuration, its size.
+    const QSize size = first->target_screen() ? first->target_screen()->geometry().size() : QSize(1920, 1080);
+    try {
+        Slide slide;
+        if (ready->is_range()) {
+            const QList<int> verses = session_->passage_verses(*ready);
+            const QList<PageSpan> pages = session_->pages_for(*first, *ready, verses);
+            slide = session_->passage_slide(first->config(), OutputKind::Screen, *ready, verses,
+                                            pages.value(0, PageSpan{0, int(verses.size()) - 1}));
+        } else {
+            slide = session_->slide_for(first->config(), OutputKind::Screen, ready->book, ready->chapter,
+                                        ready->verse);
+        }
+        ready_preview->set_frame(preview_renderer_->render(slide, size));
+    } catch (const DatabaseError&) {
+        ready_preview->set_frame(QImage());
+    }
 }
 
 void ControlWindow::_configure_ndi()
@@ -982,6 +1335,7 @@ void ControlWindow::_configure_ndi()
     ndi_sink_->set_config(stream_config(settings));
     const auto [width, height] = stream_size(settings);
     ndi_sink_->set_size(QSize(width, height));
+    ndi_sink_->set_frame_rate(settings.get_int(QStringLiteral("ndi/fps")));
 }
 
 void ControlWindow::_attach_sinks()
@@ -1045,6 +1399,12 @@ void ControlWindow::_set_status(const QString& text)
 // takes it with the live verse. It never falls back onto another screen by
 // itself, least of all the operator's: the operator may have moved on to a
 // video on the remaining screens.
+
+bool ControlWindow::_fading() const
+{
+    return ndi_sink_->fading()
+        || std::any_of(outputs_.begin(), outputs_.end(), [](const OutputWindow* w) { return w->fading(); });
+}
 
 bool ControlWindow::_on_air() const
 {
@@ -1173,6 +1533,8 @@ void ControlWindow::apply_settings()
     // The sender must be running before the live slide is pushed again: a
     // frame handed to a stopped sender is dropped.
     _start_output();
+    if (remote_)
+        remote_->apply_settings();
     QString note;
     if (session_->live() && _on_air() && !session_->refresh_live())
         note = session_->read_error_note();

@@ -6,6 +6,7 @@
 // the projection session: it forwards what the operator does to the session
 // and redraws from the session's signals.
 
+#include "library.h"
 #include "settings.h"
 
 #include <QHash>
@@ -24,20 +25,28 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QScreen;
+class QTimer;
 
 namespace versalume {
 
 class BookGrid;
+class FramePreview;
+class BackgroundCache;
 class GlyphCache;
+class SearchWorker;
 class HistoryStrip;
 class Library;
 class NdiOutput;
 class NdiSender;
 class OutputWindow;
+class PlanPanel;
+class PlanRunner;
 class ProjectionSession;
 class RangeGrid;
+class RemoteLink;
 class SegmentedControl;
 class SelectorBlock;
+class SlideRenderer;
 class TranslationBar;
 class VerseReader;
 struct ParseResult;
@@ -67,6 +76,10 @@ public:
 
     // What is ready and live, and the operations on it.
     ProjectionSession& session() const { return *session_; }
+    // The network remote, once started (for tests and measurements).
+    RemoteLink* remote() const { return remote_; }
+    // The service plan, run through the session (and found from it too).
+    PlanRunner& plan() const { return *plan_; }
 
     // The operator's intents, forwarded to the session.
     void select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
@@ -109,6 +122,8 @@ private:
     // stepping follows and RELEASE acts. The same as is_live() while the
     // screens stay as they are.
     bool _on_air() const;
+    // An output still fading (a release fading out, a fade under way).
+    bool _fading() const;
 
     // ---- widgets ----
     QLineEdit* search = nullptr;
@@ -131,6 +146,11 @@ private:
     HistoryStrip* history_strip = nullptr;
     QLabel* status = nullptr;
     QListWidget* popup = nullptr;
+    // Small pictures beside the buttons: what the first screen shows now
+    // (its own frame) and what PROJECT would put there.
+    FramePreview* live_preview = nullptr;
+    FramePreview* ready_preview = nullptr;
+    PlanPanel* plan_panel = nullptr;
 
     // ---- the interface strings ----
     QString _t(const QString& key) const;
@@ -164,9 +184,15 @@ private:
     void _show_book_candidates(const QList<int>& candidates, std::optional<int> chapter,
                                std::optional<int> verse);
     void _show_text_results(const QString& query);
+    void _fill_text_results(const QList<SearchHit>& hits);
     void _place_popup();
     void _hide_popup();
     void _on_popup_chosen(QListWidgetItem* item);
+
+    // ---- the service plan ----
+    void _on_plan_picked(int row);
+    void _edit_plan();
+    void _apply_plan_language();
 
     // ---- strip and history ----
     void _update_strip(const QString& note = QString());
@@ -200,7 +226,16 @@ private:
     void _on_chapter_picked(int chapter);
     void _on_verse_picked(int verse);
     void _on_verse_activated(int verse);
-    void _on_history_picked(int book, int chapter, int verse);
+    void _on_history_picked(int book, int chapter, int verse, int verse_end);
+    // A verse held on the grid or in the reader: the ready verse becomes a
+    // passage reaching it.
+    void _on_verse_extended(int verse);
+    void _select_reference(const RefTriple& reference, bool from_search);
+    // The live preview follows the first screen output.
+    void _follow_first_output();
+    // The ready preview is drawn when the window has nothing else to do.
+    void _schedule_ready_preview();
+    void _render_ready_preview();
     void _on_order_changed(const QString& key);
     void _on_translations_changed(const QString& top, const QString& bottom);
     // Redraws from the session.
@@ -215,8 +250,16 @@ private:
     bool _reclaim_awaiting(QList<QScreen*>& taken, QScreen* added);
 
     ProjectionSession* session_ = nullptr;
+    RemoteLink* remote_ = nullptr;            // the network remote, once started
+    PlanRunner* plan_ = nullptr;
     std::shared_ptr<GlyphCache> glyphs_;      // shared by every output
+    std::shared_ptr<BackgroundCache> backgrounds_;   // shared by every output
+    QString _background_note(const QString& path, bool too_large) const;
+    // The word search, off the typing thread: its results fill the popup.
+    SearchWorker* words_ = nullptr;           // owned
     std::unique_ptr<NdiOutput> ndi_sink_;
+    std::unique_ptr<SlideRenderer> preview_renderer_;   // the ready preview's own
+    QTimer* ready_preview_timer_ = nullptr;
     bool started_ = false;
     // How the next ready change is shown: typed (the search box keeps its
     // text) and whether the block layout moves to the next stage.

@@ -2,6 +2,7 @@
 
 #include "library.h"
 #include "ndi_out.h"
+#include "remote_tab.h"
 #include "settings.h"
 #include "theme.h"
 
@@ -25,6 +26,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -71,10 +74,16 @@ QComboBox* top_combo()
     return combo;
 }
 
+const char* const WIDTH_CAP = "widthCap";
+
+// A narrow button beside a field. Its cap on the width gives way to its own
+// text once the sheet is known (see _fit_to_screen): at large touch scales
+// the sheet's padding alone is wider than the cap.
 QPushButton* small_button(const QString& text, int max_width, const QString& tip = QString())
 {
     auto* button = new QPushButton(text);
     button->setMaximumWidth(max_width);
+    button->setProperty(WIDTH_CAP, max_width);
     if (!tip.isEmpty())
         button->setToolTip(tip);
     return button;
@@ -151,8 +160,30 @@ void ColorButton::_refresh()
         return;
     }
     setText(_color);
-    setStyleSheet(QString("background-color: %1; color: %2; font-weight: 600;")
-                      .arg(_color, text_color_for(_color)));
+    if (isEnabled()) {
+        setStyleSheet(QString("background-color: %1; color: %2; font-weight: 600;")
+                          .arg(_color, text_color_for(_color)));
+        return;
+    }
+    // Disabled: the colour faded toward grey, its text faint and the border
+    // dashed, so a swatch the chosen mode does not use does not look live.
+    const QColor grey(128, 128, 128);
+    const QColor colour(_color);
+    const auto mix = [](const QColor& a, const QColor& b, double t) {
+        return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
+                                float(a.blueF() * (1 - t) + b.blueF() * t));
+    };
+    const QColor faded = mix(colour, grey, 0.8);
+    const QColor text = mix(QColor(text_color_for(faded.name())), faded, 0.55);
+    setStyleSheet(QString("background-color: %1; color: %2; font-weight: 600; border: 1px dashed %3;")
+                      .arg(faded.name(), text.name(), grey.name()));
+}
+
+void ColorButton::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        _refresh();
 }
 
 // ------------------------------------------------------------------ ScreenRow
@@ -181,6 +212,12 @@ ScreenRow::ScreenRow(const ScreenConfig& config, QWidget* parent) : QFrame(paren
     choose(screen, config.screen);
     choose(mode, to_text(config.mode));
     choose(top, to_text(config.top));
+    // The boxes give way and elide their text rather than push the remove
+    // button out of the row.
+    for (QComboBox* combo : {screen, mode, top}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(8);
+    }
 
     row->addWidget(new QLabel("Ecran:"));
     row->addWidget(screen, 2);
@@ -214,12 +251,14 @@ SettingsDialog::SettingsDialog(Library& library, Settings& settings, QWidget* pa
     setWindowTitle(DIALOG_TITLE);
     setMinimumSize(680, 560);
 
-    auto* tabs = new QTabWidget;
+    auto* tabs = _tabs = new QTabWidget;
     tabs->addTab(_tab_look(), "Aspect / Theme");
     tabs->addTab(_tab_languages(), "Limbi / Languages");
     tabs->addTab(_tab_screens(), "Ecrane / Screens");
     tabs->addTab(_tab_type(), "Text / Typography");
     tabs->addTab(_tab_ndi(), "NDI");
+    remote_tab = new RemoteTab({s.remote_enabled(), s.remote_port(), s.remote_pin()});
+    tabs->addTab(remote_tab, "Telecomandă / Remote");
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::_save);
@@ -228,6 +267,47 @@ SettingsDialog::SettingsDialog(Library& library, Settings& settings, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addWidget(buttons);
+    _fit_to_screen();
+}
+
+// Opens at the size that shows every tab's title and every page whole, the
+// scrolling pages with all their rows, bounded by the screen: at the bare
+// minimum size the tab titles scrolled behind arrows and a screen row's
+// remove button was out of sight.
+void SettingsDialog::_fit_to_screen()
+{
+    ensurePolished();
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        const QVariant cap = button->property(WIDTH_CAP);
+        if (cap.isValid())
+            button->setMaximumWidth(qMax(cap.toInt(), button->sizeHint().width()));
+    }
+    QSize pages;
+    QSize contents;
+    for (int i = 0; i < _tabs->count(); ++i) {
+        QWidget* page = _tabs->widget(i);
+        pages = pages.expandedTo(page->sizeHint());
+        QSize need = page->sizeHint();
+        if (auto* area = qobject_cast<QScrollArea*>(page); area && area->widget())
+            need = area->widget()->sizeHint() + QSize(area->verticalScrollBar()->sizeHint().width() + 4, 4);
+        // A list scrolling inside a page (the screen rows) shows its rows whole.
+        for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+            if (area == page || !area->widget() || !page->layout())
+                continue;
+            const QMargins margins = page->layout()->contentsMargins();
+            need.setWidth(qMax(need.width(), area->widget()->sizeHint().width() + margins.left() + margins.right() + 4));
+        }
+        contents = contents.expandedTo(need);
+    }
+    const QSize chrome = sizeHint() - pages;
+    QSize want = sizeHint().expandedTo(contents + chrome);
+    want.setWidth(qMax(want.width(), _tabs->tabBar()->sizeHint().width() + chrome.width() + 8));
+    if (QScreen* shown_on = screen()) {
+        // Room for the window frame, which the size does not include.
+        const QSize room = shown_on->availableGeometry().size() - QSize(24, 48);
+        want = want.boundedTo(room);
+    }
+    resize(want.expandedTo(minimumSize()));
 }
 
 QWidget* SettingsDialog::_tab_look()
@@ -320,6 +400,7 @@ QWidget* SettingsDialog::_tab_type()
     auto* screen_form = new QFormLayout(screen_box);
     bg_color = new ColorButton(s.get_string("output/bg_color"));
     bg_image = new QLineEdit(s.get_string("output/bg_image"));
+    bg_image->setObjectName("textField");
     auto* image_row = new QWidget;
     auto* image_layout = new QHBoxLayout(image_row);
     image_layout->setContentsMargins(0, 0, 0, 0);
@@ -333,6 +414,12 @@ QWidget* SettingsDialog::_tab_type()
     show_ref->setChecked(s.get_bool("output/show_reference"));
     ref_size = _spin(s.get_double("output/reference_pct"), 1, 12, " %");
     ref_color = new ColorButton(s.get_string("output/reference_color"));
+    min_text = _spin(s.get_double("output/min_text_pct"), 1, 10, " % din înălțime");
+    min_text->setToolTip("Un pasaj care nu încape la această mărime se împarte în pagini de versete întregi.");
+    transition = int_spin(s.get_int("output/transition_ms"), 0, 1000);
+    transition->setSingleStep(50);
+    transition->setSuffix(" ms");
+    transition->setSpecialValueText("Fără (tăietură)");
     screen_form->addRow("Fundal:", bg_color);
     screen_form->addRow("Imagine fundal:", image_row);
     screen_form->addRow("Margine:", margin);
@@ -340,6 +427,8 @@ QWidget* SettingsDialog::_tab_type()
     screen_form->addRow(QString(), show_ref);
     screen_form->addRow("Mărime referință:", ref_size);
     screen_form->addRow("Culoare referință:", ref_color);
+    screen_form->addRow("Text minim lizibil:", min_text);
+    screen_form->addRow("Tranziție:", transition);
 
     // First language block.
     auto* first_box = new QGroupBox("Prima limbă");
@@ -395,6 +484,7 @@ QWidget* SettingsDialog::_tab_ndi()
     ndi_enabled = new QCheckBox("Trimite ieșirea ca sursă NDI");
     ndi_enabled->setChecked(s.get_bool("ndi/enabled"));
     ndi_name = new QLineEdit(s.get_string("ndi/name"));
+    ndi_name->setObjectName("textField");
     ndi_fps = int_spin(s.get_int("ndi/fps"), 1, 60);
     ndi_w = int_spin(s.get_int("ndi/width"), 320, 3840);
     ndi_h = int_spin(s.get_int("ndi/height"), 240, 2160);
@@ -536,6 +626,10 @@ void SettingsDialog::_save()
 {
     s.set("ui/theme", data_of(theme_cb));
     s.set("lang/ui", data_of(ui_lang));
+    const RemoteTab::Values remote = remote_tab->values();
+    s.set_remote_enabled(remote.enabled);
+    s.set_remote_port(remote.port);
+    s.set_remote_pin(remote.pin);
     s.set("ui/layout", data_of(layout_cb));
     s.set("ui/touch_scale", touch_scale->value());
     s.set("ui/auto_project", auto_project->isChecked());
@@ -556,6 +650,8 @@ void SettingsDialog::_save()
     s.set("output/show_reference", show_ref->isChecked());
     s.set("output/reference_pct", ref_size->value());
     s.set("output/reference_color", ref_color->color());
+    s.set("output/min_text_pct", min_text->value());
+    s.set("output/transition_ms", transition->value());
     s.set("primary/font", f1->currentFont().family());
     s.set("primary/color", c1->color());
     s.set("primary/bg_color", k1->color());

@@ -12,12 +12,14 @@ class QDoubleSpinBox;
 class QFontComboBox;
 class QLineEdit;
 class QSpinBox;
+class QTabWidget;
 class QVBoxLayout;
 class QLabel;
 
 namespace versalume {
 
 class Library;
+class RemoteTab;
 class Settings;
 struct ScreenConfig;
 
@@ -38,6 +40,9 @@ public:
     // The swatch's text colour: black on light colours, white on dark ones,
     // judged by HSL lightness (0..255) above 130.
     static QString text_color_for(const QString& color);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void _pick();
@@ -98,6 +103,8 @@ public:
     QCheckBox* show_ref = nullptr;
     QDoubleSpinBox* ref_size = nullptr;
     ColorButton* ref_color = nullptr;
+    QDoubleSpinBox* min_text = nullptr;       // smallest readable text; passages page below it
+    QSpinBox* transition = nullptr;           // fade time in ms; 0 = a cut
     QFontComboBox* f1 = nullptr;
     ColorButton* c1 = nullptr;
     ColorButton* k1 = nullptr;
@@ -126,6 +133,8 @@ public:
     QCheckBox* ndi_plain = nullptr;
     QLabel* ndi_status = nullptr;
 
+    RemoteTab* remote_tab = nullptr;
+
     void _add_screen_row(const ScreenConfig& config);
     void _remove_screen_row(ScreenRow* row);
     void _pick_image();
@@ -142,12 +151,14 @@ private:
     QWidget* _tab_type();
     QWidget* _tab_ndi();
     QComboBox* _translation_combo(const QString& current);
+    void _fit_to_screen();
     QDoubleSpinBox* _spin(double value, double lo, double hi,
                           const QString& suffix, double step = 0.5);
 
     Library& lib;
     Settings& s;
     QVBoxLayout* _screen_list = nullptr;
+    QTabWidget* _tabs = nullptr;
     bool _save_failed = false;
 };
 

@@ -207,6 +207,9 @@ void add_button_rules(Sheet& sh, const Sizes& z)
     sh.rule("QPushButton#numButton", QStringLiteral("font-size: %1; font-weight: 700; min-width: 0px; "
                                                     "min-height: 0px; padding: %2;")
                                          .arg(px(z.big, 0.95), px(z.pad, 0.4)));
+    // The further numbers of a passage: lit, but less than the checked first.
+    sh.rule("QPushButton#numButton[range=\"true\"]",
+            QStringLiteral("background: %1; border-color: %2;").arg(sh.c("BAND_ON"), sh.c("ACCENT")));
     sh.rule("QPushButton#codeButton",
             QStringLiteral("min-width: 0px; min-height: 0px; padding: 0px; background: %1;")
                 .arg(sh.c("PANEL_HI")));
@@ -336,12 +339,15 @@ void add_reader_rules(Sheet& sh, const Sizes& z)
     sh.rule("QFrame#verseRow:hover", QStringLiteral("background: %1;").arg(sh.c("ROW_HOVER")));
     sh.rule("QFrame#verseRow[active=\"true\"]",
             QStringLiteral("background: %1; border: 2px solid %2;").arg(sh.c("ROW_ON"), sh.c("ACCENT")));
+    sh.rule("QFrame#verseRow[range=\"true\"]",
+            QStringLiteral("background: %1; border: 2px solid %2;").arg(sh.c("ROW_ON"), sh.c("BAND_ON")));
     sh.rule("QLabel#verseNumber", QStringLiteral("color: %1; font-size: %2; font-weight: 700;")
                                       .arg(sh.c("NUM_FG"), px(z.font, 1.02)));
     sh.rule("QLabel#verseText",
             QStringLiteral("color: %1; font-size: %2;").arg(sh.c("TEXT_DIM"), px(z.font, 1.02)));
     sh.rule("QLabel#verseNumber[active=\"true\"]", QStringLiteral("color: %1;").arg(sh.c("ACCENT_HI")));
     sh.rule("QLabel#verseText[active=\"true\"]", QStringLiteral("color: %1;").arg(sh.c("TEXT")));
+    sh.rule("QLabel#verseText[range=\"true\"]", QStringLiteral("color: %1;").arg(sh.c("TEXT")));
     sh.rule("QPushButton#arrowButton",
             QStringLiteral("background: %1; border: 1px solid %2; color: %3; font-size: %4; font-weight: 700; "
                            "min-height: 0px;")
@@ -362,13 +368,19 @@ void add_dialog_rules(Sheet& sh, const Sizes& z)
                 .arg(px(int(24 * z.s)), sh.c("LINE"), sh.c("PANEL")));
     sh.rule("QCheckBox::indicator:checked",
             QStringLiteral("background: %1; border-color: %2;").arg(sh.c("ACCENT"), sh.c("ACCENT_HI")));
-    sh.rule("QSpinBox, QDoubleSpinBox, QComboBox",
+    // The dialog's free-text fields ("textField") look like its spin boxes;
+    // unstyled, they were a bare dark strip in the dark theme.
+    sh.rule("QSpinBox, QDoubleSpinBox, QComboBox, QLineEdit#textField",
             QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3; padding: %4; "
                            "min-height: %5; color: %6;")
                 .arg(sh.c("PANEL"), sh.c("LINE"), px(z.radius, 0.7), px(z.pad, 0.7), px(z.base, 0.6),
                      sh.c("TEXT")));
+    // Drop-down lists open as a plain list below the box: the style's own
+    // menu-like popup framed the list in light strips whatever the theme.
+    sh.rule("QComboBox", QStringLiteral("combobox-popup: 0;"));
     sh.rule("QComboBox QAbstractItemView",
-            QStringLiteral("background: %1; color: %2; selection-background-color: %3; selection-color: %4;")
+            QStringLiteral("background: %1; color: %2; border: 1px solid %3; selection-background-color: %3; "
+                           "selection-color: %4;")
                 .arg(sh.c("PANEL"), sh.c("TEXT"), sh.c("ACCENT"), sh.c("ON_ACCENT")));
     sh.rule("QGroupBox",
             QStringLiteral("border: 1px solid %1; border-radius: %2; margin-top: %3; padding-top: %4;")
@@ -396,6 +408,25 @@ void add_dialog_rules(Sheet& sh, const Sizes& z)
             QStringLiteral("background: %1; color: %2;").arg(sh.c("ACCENT"), sh.c("ON_ACCENT")));
 }
 
+// The service plan: items as large as the touch buttons, read from the
+// left; an unread line in the warning colour; the drop line of a drag.
+void add_plan_rules(Sheet& sh, const Sizes& z)
+{
+    sh.rule("QPushButton#planItem", QStringLiteral("text-align: left; padding: %1 %2; font-size: %3; "
+                                                   "font-weight: 600; min-height: %4;")
+                                        .arg(px(z.pad, 0.6), px(z.pad, 1.2), px(z.big, 0.95), px(z.base, 0.9)));
+    sh.rule("QPushButton#planItem[unread=\"true\"]",
+            QStringLiteral("color: %1; border-color: %1; font-weight: 400;").arg(sh.c("WARN")));
+    sh.rule("QLabel#planGrip", QStringLiteral("color: %1; font-size: %2; min-width: %3; padding: 0 %4;")
+                                   .arg(sh.c("MUTED"), px(z.big, 1.3), px(z.base, 0.6), px(z.pad, 0.3)));
+    sh.rule("QFrame#planDrop", QStringLiteral("background: %1; border-radius: 2px;").arg(sh.c("ACCENT_HI")));
+    sh.rule("QPushButton#planButton", QStringLiteral("min-height: %1; padding: 0 %2; font-weight: 700;")
+                                          .arg(px(z.base, 0.75), px(z.pad, 0.8)));
+    sh.rule("QPushButton#planNextButton",
+            QStringLiteral("min-height: %1; font-size: %2; font-weight: 700; background: %3; border-color: %4;")
+                .arg(px(z.base, 0.9), px(z.big, 0.9), sh.c("BAND_ON"), sh.c("ACCENT")));
+}
+
 } // namespace
 
 QString stylesheet(double scale, const QString& theme)
@@ -412,6 +443,7 @@ QString stylesheet(double scale, const QString& theme)
     add_picker_rules(sh, z);
     add_scroll_and_popup_rules(sh, z);
     add_reader_rules(sh, z);
+    add_plan_rules(sh, z);
     add_dialog_rules(sh, z);
     return sh.text();
 }

@@ -17,3 +17,5 @@
 #include "segmented_control.h"
 #include "history_strip.h"
 #include "translation_bar.h"
+#include "frame_preview.h"
+#include "plan_panel.h"

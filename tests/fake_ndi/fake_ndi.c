@@ -5,7 +5,9 @@
 
 #include <stdbool.h>
 #include <stddef.h>
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #ifdef _WIN32
 #define EXPORT __declspec(dllexport)
@@ -38,10 +40,24 @@ typedef struct VideoFrameV2 {
 static FakeNdiState state;
 static int sender_token;
 
+/* Waits out a send's cost; a sleep, so the cost shows as time taken without
+   taking a core from the rest of the machine. */
+static void spend(int us)
+{
+    struct timespec t = {us / 1000000, (long)(us % 1000000) * 1000L};
+    while (nanosleep(&t, &t) != 0) {
+    }
+}
+
 EXPORT FakeNdiState* fake_ndi_state(void) { return &state; }
 
 EXPORT bool NDIlib_initialize(void)
 {
+    /* Benchmarks of a whole program, which cannot reach this state, set the
+       cost of a send from outside. */
+    const char* cost = getenv("FAKE_NDI_SEND_COST_US");
+    if (cost)
+        state.send_cost_us = atoi(cost);
     state.initialize_calls++;
     return !state.fail_initialize;
 }
@@ -75,7 +91,12 @@ EXPORT void NDIlib_send_send_video_v2(void* sender, const VideoFrameV2* frame)
 {
     if (sender != &sender_token || !frame)
         return;
-    state.sends++;
+    if (__atomic_fetch_add(&state.sends_in_progress, 1, __ATOMIC_SEQ_CST) != 0)
+        state.overlapping_sends++;
+    if (state.send_cost_us > 0)
+        spend(state.send_cost_us);
+    while (__atomic_load_n(&state.hold_sends, __ATOMIC_SEQ_CST))
+        spend(1000);
     state.xres = frame->xres;
     state.yres = frame->yres;
     state.fourcc = frame->FourCC;
@@ -98,6 +119,12 @@ EXPORT void NDIlib_send_send_video_v2(void* sender, const VideoFrameV2* frame)
         h *= 1099511628211ull;
     }
     state.checksum = h;
-    if (n >= 4)
+    if (n >= 4) {
         memcpy(state.first_pixel, frame->p_data, 4);
+        if (state.sends < FAKE_NDI_LOG_MAX)
+            memcpy(state.sent_first_pixels[state.sends], frame->p_data, 4);
+    }
+    /* Counted last: a test that sees the count sees the frame's record too. */
+    __atomic_fetch_add(&state.sends, 1, __ATOMIC_SEQ_CST);
+    __atomic_fetch_sub(&state.sends_in_progress, 1, __ATOMIC_SEQ_CST);
 }

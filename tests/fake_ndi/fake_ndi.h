@@ -10,7 +10,7 @@
 extern "C" {
 #endif
 
-enum { FAKE_NDI_NAME_MAX = 256 };
+enum { FAKE_NDI_NAME_MAX = 256, FAKE_NDI_LOG_MAX = 4096 };
 
 typedef struct FakeNdiState {
     /* switches, set by the test */
@@ -50,6 +50,20 @@ typedef struct FakeNdiState {
     int expect_xres;
     int expect_yres;
     int wrong_size_frames;
+
+    /* what each send costs, as the real runtime compresses inside the call
+       (0: nothing); the send sleeps that long before it returns. Set at
+       initialise from FAKE_NDI_SEND_COST_US when that is in the environment */
+    int send_cost_us;
+    /* the top-left pixel of the first FAKE_NDI_LOG_MAX frames sent, in order;
+       sends counts them all */
+    uint8_t sent_first_pixels[FAKE_NDI_LOG_MAX][4];
+    /* sends that began while another send was still running */
+    int overlapping_sends;
+    /* while set, every send waits inside the runtime until it is cleared */
+    int hold_sends;
+    /* sends that have begun and not yet returned */
+    int sends_in_progress;
 } FakeNdiState;
 
 typedef FakeNdiState* (*FakeNdiStateFn)(void);

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace versalume::importer {
 
@@ -22,23 +24,46 @@ QString place(const QString& file, qint64 line, qint64 column)
 
 namespace {
 
-int digits_value(QStringView text)
+// The value of a run of ASCII digits; -1 for anything else, and a value above
+// every limit for a number too long to hold.
+qint64 digits_value(QStringView text)
 {
     text = text.trimmed();
-    if (text.isEmpty() || text.size() > 6)
-        return 0;
+    if (text.isEmpty())
+        return -1;
     for (QChar c : text)
         if (c < u'0' || c > u'9')
-            return 0;
-    return text.toInt();
+            return -1;
+    return text.size() > 12 ? std::numeric_limits<qint64>::max() : text.toLongLong();
+}
+
+struct NumberLimit
+{
+    const char* what;
+    qint64 largest;
+    const char* reason;
+};
+
+constexpr NumberLimit LIMITS[] = {
+    {"chapter", MAX_CHAPTER, "no book has more than %1 chapters"},
+    {"verse", MAX_VERSE, "no chapter has more than %1 verses"},
+    {"book", 999, "book numbers go up to %1"},
+};
+
+const NumberLimit& limit_of(const char* what)
+{
+    for (const NumberLimit& limit : LIMITS)
+        if (std::strcmp(limit.what, what) == 0)
+            return limit;
+    return LIMITS[2];
 }
 
 } // namespace
 
 int positive_number(QStringView text, const char* what, const QString& where, bool allow_range)
 {
-    int value = digits_value(text);
-    if (value == 0 && allow_range) {
+    qint64 value = digits_value(text);
+    if (value < 0 && allow_range) {
         const qsizetype dash = std::max(text.indexOf(u'-'), text.indexOf(u'\u2013'));
         if (dash > 0 && digits_value(text.mid(dash + 1)) > 0)
             value = digits_value(text.left(dash));
@@ -46,7 +71,12 @@ int positive_number(QStringView text, const char* what, const QString& where, bo
     if (value <= 0)
         throw ImportError(QStringLiteral("%1: %2 number '%3' is not a positive integer")
                               .arg(where, QString::fromLatin1(what), text.toString()));
-    return value;
+    const NumberLimit& limit = limit_of(what);
+    if (value > limit.largest)
+        throw ImportError(QStringLiteral("%1: %2 number '%3' is too large (%4)")
+                              .arg(where, QString::fromLatin1(what), text.trimmed().toString(),
+                                   QString::fromLatin1(limit.reason).arg(limit.largest)));
+    return int(value);
 }
 
 QString language_code(const QString& text)
@@ -79,6 +109,13 @@ void BibleBuilder::add(int book, int chapter, int verse, const QString& text, co
 {
     if (text.isEmpty())
         return;
+    if (chapter > MAX_CHAPTER || verse > MAX_VERSE)
+        throw ImportError(QStringLiteral("%1: verse %2 %3:%4 is beyond the largest chapter (%5) or verse (%6) number")
+                              .arg(where).arg(book).arg(chapter).arg(verse).arg(MAX_CHAPTER).arg(MAX_VERSE));
+    // Counting UTF-8 bytes only when the text could be that long.
+    if (text.size() * 3 > MAX_VERSE_BYTES && text.toUtf8().size() > MAX_VERSE_BYTES)
+        throw ImportError(QStringLiteral("%1: verse %2 %3:%4 is longer than 64 KiB; a verse may hold at most 64 KiB")
+                              .arg(where).arg(book).arg(chapter).arg(verse));
     const quint64 key = (quint64(book) << 40) | (quint64(chapter) << 20) | quint64(verse);
     const auto seen = seen_.constFind(key);
     if (seen != seen_.constEnd())

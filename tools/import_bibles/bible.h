@@ -35,6 +35,15 @@ struct SourceMeta
     QString license;
 };
 
+// What a source may hold, well beyond any real Bible (Psalms has 150
+// chapters, Psalm 119 176 verses, the longest verse a few hundred characters)
+// and small enough that a typo or a hostile file cannot make the program build
+// a huge grid or the importer a huge database.
+constexpr int MAX_CHAPTER = 200;
+constexpr int MAX_VERSE = 200;
+constexpr qsizetype MAX_VERSE_BYTES = 64 * 1024;   // UTF-8
+constexpr qsizetype MAX_NAME_CHARS = 200;
+
 struct VerseRow
 {
     int book = 0;
@@ -43,8 +52,9 @@ struct VerseRow
     QString text;
 };
 
-// A chapter or verse number: a positive integer; with allow_range the first
-// number of a bridged range ("4-5") is taken. Anything else throws.
+// A book, chapter or verse number: a positive integer, for chapters and
+// verses at most MAX_CHAPTER and MAX_VERSE; with allow_range the first number
+// of a bridged range ("4-5") is taken. Anything else throws.
 int positive_number(QStringView text, const char* what, const QString& where,
                     bool allow_range = false);
 
@@ -60,7 +70,8 @@ public:
     SourceMeta meta;
 
     // Adds one verse. Empty text (a verse the source leaves out) is skipped;
-    // a verse seen before throws, naming both places.
+    // a verse seen before, numbers beyond the limits and text over
+    // MAX_VERSE_BYTES throw, naming the place.
     void add(int book, int chapter, int verse, const QString& text, const QString& where);
     // A book outside the 66 (a deuterocanonical book, a glossary): skipped
     // with one warning for all of them, or an error under --strict.

@@ -1,13 +1,18 @@
 #include "database.h"
 
+#include "files.h"
+#include "db_schema.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 #ifdef Q_OS_WIN
@@ -22,67 +27,51 @@ namespace versalume::importer {
 
 namespace {
 
-// The verses' primary key serves the program's grouped count query and its
-// chapter reads; the index is contentless, since the program only needs its
-// rowids, MATCH and bm25, and the text is in "verses" anyway.
-constexpr const char* SCHEMA = R"(
-CREATE TABLE IF NOT EXISTS translations(
-    id INTEGER PRIMARY KEY,
-    code TEXT NOT NULL UNIQUE,
-    lang TEXT NOT NULL,
-    name TEXT NOT NULL,
-    license TEXT);
-CREATE TABLE IF NOT EXISTS verses(
-    translation_id INTEGER NOT NULL,
-    book_id INTEGER NOT NULL,
-    chapter INTEGER NOT NULL,
-    verse INTEGER NOT NULL,
-    text TEXT NOT NULL,
-    PRIMARY KEY (translation_id, book_id, chapter, verse)) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS fts_map(
-    id INTEGER PRIMARY KEY,
-    translation_id INTEGER NOT NULL,
-    book_id INTEGER NOT NULL,
-    chapter INTEGER NOT NULL,
-    verse INTEGER NOT NULL);
-CREATE VIRTUAL TABLE IF NOT EXISTS verses_fts USING fts5(
-    text, content='', tokenize='unicode61 remove_diacritics 2');
-)";
-
-// A prepared statement that finalizes itself.
+// A prepared statement that finalizes itself. The first failing return code
+// (of preparing, binding or stepping) is kept, and a statement that has
+// failed never runs, so a bad bind can never write a NULL or a stale value.
 class Statement
 {
 public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    Statement(sqlite3* db, const char* sql) : rc_(sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr)) {}
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    bool ok() const { return stmt_ != nullptr; }
+    bool ok() const { return stmt_ != nullptr && rc_ == SQLITE_OK; }
     Statement& bind(int i, qint64 value)
     {
-        sqlite3_bind_int64(stmt_, i, value);
+        keep(sqlite3_bind_int64(stmt_, i, value));
         return *this;
     }
     Statement& bind(int i, const QString& value)
     {
         const QByteArray utf8 = value.toUtf8();
-        sqlite3_bind_text(stmt_, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        keep(utf8.size() > std::numeric_limits<int>::max()
+                 ? SQLITE_TOOBIG
+                 : sqlite3_bind_text(stmt_, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
         return *this;
     }
     Statement& bind_null(int i)
     {
-        sqlite3_bind_null(stmt_, i);
+        keep(sqlite3_bind_null(stmt_, i));
         return *this;
     }
     // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() { return sqlite3_step(stmt_); }
+    int step()
+    {
+        if (!ok())
+            return stmt_ ? rc_ : SQLITE_MISUSE;
+        return sqlite3_step(stmt_);
+    }
     // Runs a statement that returns no rows and makes it ready for the next.
     bool run()
     {
+        if (!ok())
+            return false;
         const int rc = sqlite3_step(stmt_);
-        sqlite3_reset(stmt_);
-        return rc == SQLITE_DONE;
+        const int reset = sqlite3_reset(stmt_);
+        return rc == SQLITE_DONE && reset == SQLITE_OK;
     }
     qint64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
     QString text(int column) const
@@ -92,7 +81,14 @@ public:
     }
 
 private:
+    void keep(int rc)
+    {
+        if (rc_ == SQLITE_OK)
+            rc_ = rc;
+    }
+
     sqlite3_stmt* stmt_ = nullptr;
+    int rc_;
 };
 
 std::vector<TranslationInfo> read_translations(sqlite3* db, const QString& path)
@@ -178,15 +174,17 @@ std::vector<TranslationInfo> list_translations(const QString& path)
     }
     try {
         auto list = read_translations(db, path);
-        sqlite3_close(db);
+        if (sqlite3_close(db) != SQLITE_OK)
+            throw ImportError(QStringLiteral("%1: cannot close: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
         return list;
     } catch (...) {
-        sqlite3_close(db);
+        sqlite3_close(db);   // already failing: the first error is the one to report
         throw;
     }
 }
 
-WorkingCopy::WorkingCopy(const QString& target) : target_(QFileInfo(target).absoluteFilePath())
+// A database given as a link is replaced where the link points, so the link stays.
+WorkingCopy::WorkingCopy(const QString& target) : target_(resolve_links(target))
 {
     try {
         open();
@@ -201,17 +199,51 @@ WorkingCopy::~WorkingCopy()
     discard();
 }
 
+QString WorkingCopy::copy_prefix() const
+{
+    const QFileInfo info(target_);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
+}
+
+// Working copies of this database left by imports that were killed. Only one
+// import at a time holds the lock, so while it is held every copy is stale.
+void WorkingCopy::remove_stale_copies() const
+{
+    const QFileInfo prefix(copy_prefix());
+    const QRegularExpression copy(QStringLiteral("^%1[A-Za-z0-9]{6}(-journal|-wal|-shm)?$")
+                                      .arg(QRegularExpression::escape(prefix.fileName())));
+    const QDir folder = prefix.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (copy.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+}
+
 void WorkingCopy::open()
 {
     const QFileInfo info(target_);
     if (!QDir().mkpath(info.absolutePath()))
         throw ImportError(QStringLiteral("%1: cannot create the folder").arg(info.absolutePath()));
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    // Held from reading the old file to the rename, so two imports into one
+    // database cannot both start from the same old file and lose one's work.
+    lock_ = std::make_unique<FileLock>(copy_prefix() + QStringLiteral("lock"));
+    lock_->lock(QStringLiteral("Waiting for another import into %1 to finish ...\n")
+                    .arg(QDir::toNativeSeparators(target_)));
+    remove_stale_copies();
+
+    QTemporaryFile temp(copy_prefix() + QStringLiteral("XXXXXX"));
     temp.setAutoRemove(false);
-    if (!temp.open())
-        throw ImportError(QStringLiteral("%1: cannot create a file beside it: %2").arg(target_, temp.errorString()));
-    temp_ = temp.fileName();
-    if (info.exists())
+    {
+        const auto no_interrupt = hold_interrupts();   // no moment when the file is there but not watched
+        if (!temp.open())
+            throw ImportError(QStringLiteral("%1: cannot create a file beside it: %2")
+                                  .arg(target_, temp.errorString()));
+        temp_ = temp.fileName();
+        cleanup_.watch(temp_);
+    }
+    // An empty file (a disk that was full, a copy that failed) holds nothing to
+    // keep: the import builds a new database in it.
+    const bool existing = info.exists() && info.size() > 0;
+    if (existing)
         copy_file(target_, temp);
     temp.close();
 
@@ -219,22 +251,37 @@ void WorkingCopy::open()
         fail("cannot open");
     // The copy is thrown away on any failure, so it needs no journal.
     exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA temp_store = MEMORY");
-    if (info.exists()) {
+    if (existing) {
         Statement tables(db_, "SELECT count(*) FROM sqlite_schema WHERE name = 'translations'");
         if (!tables.ok() || tables.step() != SQLITE_ROW || tables.integer(0) != 1)
             throw ImportError(QStringLiteral("%1: not a Bible database; give another --db").arg(target_));
         read_translations(db_, target_);   // the columns this tool writes must be there
     }
-    exec(SCHEMA);
+    int stamp = 0;
+    {
+        Statement version(db_, "PRAGMA user_version");
+        if (version.ok() && version.step() == SQLITE_ROW)
+            stamp = int(version.integer(0));
+    }
+    if (stamp > schema::SCHEMA_VERSION)
+        throw ImportError(QStringLiteral("%1: written by a newer importer (schema %2; this one writes %3)")
+                              .arg(target_).arg(stamp).arg(schema::SCHEMA_VERSION));
+    exec(schema::CREATE_TABLES);
+    // A file from before the prefix terms gets its index built again with
+    // them; its verses and ids stay as they are.
+    if (info.exists() && stamp < 1)
+        rebuild_index();
+    exec(schema::CREATE_INDEX);
 }
 
 void WorkingCopy::discard()
 {
-    sqlite3_close(db_);
+    sqlite3_close(db_);   // the copy is being thrown away: nothing in it to save
     db_ = nullptr;
     if (!temp_.isEmpty())
         QFile::remove(temp_);
     temp_.clear();
+    cleanup_.release();
 }
 
 void WorkingCopy::exec(const char* sql) const
@@ -284,6 +331,24 @@ static QString index_text(const QString& text)
         start = i + 1;
     }
     return extra.isEmpty() ? text : text + extra;
+}
+
+void WorkingCopy::rebuild_index()
+{
+    exec("DROP TABLE IF EXISTS verses_fts");
+    exec(schema::CREATE_INDEX);
+    Statement rows(db_, "SELECT m.rowid, v.text FROM fts_map m JOIN verses v "
+                        "ON v.translation_id = m.translation_id AND v.book_id = m.book_id "
+                        "AND v.chapter = m.chapter AND v.verse = m.verse");
+    Statement index(db_, "INSERT INTO verses_fts(rowid, text) VALUES(?, ?)");
+    if (!rows.ok() || !index.ok())
+        fail("database error");
+    int rc;
+    while ((rc = rows.step()) == SQLITE_ROW)
+        if (!index.bind(1, rows.integer(0)).bind(2, index_text(rows.text(1))).run())
+            fail("database error");
+    if (rc != SQLITE_DONE)
+        fail("database error");
 }
 
 std::vector<TranslationInfo> WorkingCopy::translations() const
@@ -386,6 +451,8 @@ void WorkingCopy::commit()
             throw ImportError(QStringLiteral("%1: the index does not match the verses (%2 verses, %3 index rows)")
                                   .arg(target_).arg(check.integer(0)).arg(check.integer(1)));
     }
+    exec(schema::REFRESH_COUNTS);
+    exec(QByteArray("PRAGMA user_version = " + QByteArray::number(schema::SCHEMA_VERSION)).constData());
     exec("INSERT INTO verses_fts(verses_fts) VALUES('optimize'); VACUUM");
     if (sqlite3_close(db_) != SQLITE_OK)
         fail("cannot close");
@@ -394,14 +461,18 @@ void WorkingCopy::commit()
         throw ImportError(QStringLiteral("%1: cannot write to disk").arg(temp_));
 
     // The new file gets the old one's permissions, or those of a new file.
-    const QFileInfo old(target_);
-    QFile::setPermissions(temp_, old.exists() ? old.permissions()
-                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                    | QFile::ReadOther);
+    const bool kept = QFileInfo::exists(target_)
+                          ? copy_permissions(target_, temp_)
+                          : QFile::setPermissions(temp_, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                             | QFile::ReadOther);
+    if (!kept)
+        throw ImportError(QStringLiteral("%1: cannot set the permissions of the new file").arg(temp_));
+    const auto no_interrupt = hold_interrupts();
     if (!replace_file(temp_, target_))
         throw ImportError(QStringLiteral("%1: cannot replace it (is it open in the program on Windows?)")
                               .arg(target_));
     temp_.clear();
+    cleanup_.release();
 }
 
 } // namespace versalume::importer

@@ -5,11 +5,15 @@
 // Every change is made on a copy beside the database and renamed into place
 // only once it is complete, so the previous file stays exactly as it was
 // until then, and a program that has it open never sees a half-written one.
+// One import at a time works on a database: the others wait for its lock.
 
 #include "bible.h"
+#include "files.h"
+#include "interrupts.h"
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -33,7 +37,9 @@ class WorkingCopy
 {
 public:
     // A temporary copy of target (an empty database when target does not
-    // exist yet), in the same folder so that the final rename is atomic.
+    // exist yet or is empty), in the same folder so that the final rename is
+    // atomic. Waits while another import holds the database's lock, then
+    // removes the copies killed imports left.
     explicit WorkingCopy(const QString& target);
     ~WorkingCopy();
     WorkingCopy(const WorkingCopy&) = delete;
@@ -57,10 +63,16 @@ private:
     void open();
     void discard();
     void delete_verses(int translation_id);
+    QString copy_prefix() const;
+    void remove_stale_copies() const;
+    // Indexes every verse again, into an index of the current layout.
+    void rebuild_index();
 
     QString target_;
     QString temp_;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<FileLock> lock_;
+    RemoveOnInterrupt cleanup_;
 };
 
 } // namespace versalume::importer

@@ -27,9 +27,13 @@ bool looks_like_path(const QString& source)
         || !QFileInfo(source).suffix().isEmpty();
 }
 
-Format xml_format(const QString& path, const QByteArray& head)
+Format xml_format(const QString& path, const QByteArray& head, Encoding encoding)
 {
-    QXmlStreamReader xml(head);
+    QXmlStreamReader xml;
+    if (encoding == Encoding::Utf8)
+        xml.addData(head);
+    else
+        xml.addData(decode_text(head, encoding, path));
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -46,6 +50,10 @@ Format xml_format(const QString& path, const QByteArray& head)
     if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
         throw ImportError(QStringLiteral("%1: no root element in the first %2 bytes")
                               .arg(path).arg(head.size()));
+    const QStringView declared = xml.documentEncoding();
+    if (encoding == Encoding::Utf8 && (declared.isEmpty() || declared.compare(u"utf-8", Qt::CaseInsensitive) == 0))
+        decode_text(head.left(head.size() - 3), Encoding::Utf8, path);   // the reason, with its line
+
     throw ImportError(QStringLiteral("%1: malformed XML: %2")
                           .arg(place(path, xml.lineNumber(), xml.columnNumber()), xml.errorString()));
 }
@@ -68,7 +76,7 @@ QString format_name(Format format)
     return QStringLiteral("auto");
 }
 
-Format detect_format(const QString& source)
+Format detect_format(const QString& source, Encoding encoding)
 {
     const QFileInfo info(source);
     if (!info.exists()) {
@@ -88,7 +96,7 @@ Format detect_format(const QString& source)
     if (head.trimmed().isEmpty())
         throw ImportError(QStringLiteral("%1: the file is empty").arg(source));
     if (head.trimmed().startsWith('<'))
-        return xml_format(source, head);
+        return xml_format(source, head, encoding);
     if (head.trimmed().startsWith("\\id ") || head.contains("\n\\c ")
         || head.contains("\n\\v "))
         return Format::Usfm;
@@ -98,15 +106,15 @@ Format detect_format(const QString& source)
     throw ImportError(QStringLiteral("%1: cannot tell the format; name it with --format").arg(source));
 }
 
-void read_source(const QString& source, Format format, BibleBuilder& out)
+void read_source(const QString& source, Format format, Encoding encoding, BibleBuilder& out)
 {
-    switch (format == Format::Auto ? detect_format(source) : format) {
+    switch (format == Format::Auto ? detect_format(source, encoding) : format) {
     case Format::Sword: read_sword(source, out); break;
-    case Format::Osis: read_osis(source, out); break;
-    case Format::Zefania: read_zefania(source, out); break;
-    case Format::Usfx: read_usfx(source, out); break;
-    case Format::Usfm: read_usfm(source, out); break;
-    case Format::Tsv: read_tsv(source, out); break;
+    case Format::Osis: read_osis(source, encoding, out); break;
+    case Format::Zefania: read_zefania(source, encoding, out); break;
+    case Format::Usfx: read_usfx(source, encoding, out); break;
+    case Format::Usfm: read_usfm(source, encoding, out); break;
+    case Format::Tsv: read_tsv(source, encoding, out); break;
     case Format::Auto: break;
     }
     if (out.empty())

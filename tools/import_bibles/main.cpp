@@ -4,7 +4,9 @@
 #include "bible.h"
 #include "booktable.h"
 #include "database.h"
+#include "interrupts.h"
 #include "readers.h"
+#include "zip_input.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,6 +34,7 @@ struct Job
     QString source;
     Format format = Format::Auto;
     SourceMeta given;
+    Encoding encoding = Encoding::Utf8;
 };
 
 struct Imported
@@ -82,6 +85,10 @@ SourceMeta settle_meta(const Job& job, const SourceMeta& found)
         meta.name = job.given.name;
     if (meta.name.isEmpty())
         meta.name = meta.code;
+    if (const qsizetype length = meta.name.toUcs4().size(); length > MAX_NAME_CHARS)
+        throw ImportError(QStringLiteral("%1: the translation name is %2 characters long; a name may hold at most "
+                                         "%3 (give a shorter one with --name)")
+                              .arg(job.source).arg(length).arg(MAX_NAME_CHARS));
     if (!job.given.license.isEmpty())
         meta.license = job.given.license;
     return meta;
@@ -98,7 +105,7 @@ Imported read_job(const Job& job, bool strict)
                               .arg(name.leftJustified(16)));
         };
     }
-    read_source(job.source, job.format, builder);
+    read_source(job.source, job.format, job.encoding, builder);
     if (builder.on_progress)
         print(stderr, QStringLiteral("\r%1\r").arg(QString(), 60 + job.source.size()));
     return {settle_meta(job, builder.meta), builder.verses(), builder.warnings()};
@@ -124,6 +131,7 @@ QString summary(const Imported& t)
 
 int import_jobs(const QList<Job>& jobs, const QString& db, bool strict)
 {
+    remove_stale_unpack_folders();
     std::vector<Imported> all;
     QSet<QString> codes;
     for (const Job& job : jobs) {
@@ -177,6 +185,7 @@ int remove(const QString& db, const QString& code)
 {
     if (!QFileInfo(db).isFile())
         throw ImportError(QStringLiteral("%1: no database there").arg(db));
+    remove_stale_unpack_folders();
     WorkingCopy copy(db);
     if (!copy.remove(code))
         throw ImportError(QStringLiteral("%1: no translation with the code '%2'").arg(db, code));
@@ -218,6 +227,10 @@ int run(const QStringList& arguments)
                                     QStringLiteral("Source format: sword, osis, zefania, usfx, usfm, tsv "
                                                    "(default: detected)."),
                                     QStringLiteral("format"));
+    const QCommandLineOption encoding({QStringLiteral("encoding")},
+                                      QStringLiteral("Text encoding of a TSV, USFM or XML file: %1 (default: utf-8).")
+                                          .arg(encoding_names().join(QStringLiteral(", "))),
+                                      QStringLiteral("name"));
     const QCommandLineOption strict({QStringLiteral("strict")},
                                     QStringLiteral("Fail on books outside the 66 instead of skipping them."));
     const QCommandLineOption list_option({QStringLiteral("list")},
@@ -227,7 +240,7 @@ int run(const QStringList& arguments)
     const QCommandLineOption defaults({QStringLiteral("defaults")},
                                       QStringLiteral("Import the bundled texts: SWORD modules engKJV2006eb (en_kjv) "
                                                      "and engWEB2015eb (en_web)."));
-    parser.addOptions({code, lang, name, license, db, format, strict, list_option, remove_option, defaults});
+    parser.addOptions({code, lang, name, license, db, format, encoding, strict, list_option, remove_option, defaults});
     parser.addPositionalArgument(QStringLiteral("SOURCE"), QStringLiteral("What to import."));
     if (!parser.parse(arguments)) {
         print(stderr, QStringLiteral("error: %1\n").arg(parser.errorText()));
@@ -251,6 +264,13 @@ int run(const QStringList& arguments)
         return 2;
     }
 
+    const std::optional<Encoding> text_encoding = encoding_by_name(parser.value(encoding));
+    if (parser.isSet(encoding) && !text_encoding) {
+        print(stderr, QStringLiteral("error: unknown encoding '%1' (known: %2)\n")
+                          .arg(parser.value(encoding), encoding_names().join(QStringLiteral(", "))));
+        return 2;
+    }
+
     if (parser.isSet(list_option))
         return list(path);
     if (parser.isSet(remove_option))
@@ -258,7 +278,8 @@ int run(const QStringList& arguments)
     if (parser.isSet(defaults))
         return import_jobs(default_jobs(), path, parser.isSet(strict));
     const Job job{sources.first(), chosen,
-                  {parser.value(code), parser.value(lang), parser.value(name), parser.value(license)}};
+                  {parser.value(code), parser.value(lang), parser.value(name), parser.value(license)},
+                  text_encoding.value_or(Encoding::Utf8)};
     return import_jobs({job}, path, parser.isSet(strict));
 }
 
@@ -268,6 +289,7 @@ int run(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    versalume::importer::install_interrupt_cleanup();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("import_bibles"));
     try {

@@ -4,13 +4,16 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <array>
 
 namespace versalume::importer {
 
 namespace {
 
 constexpr QChar PILCROW(0x00B6);
+
+// Characters of raw text kept per verse: four times what a cleaned verse may
+// hold, room for the white space that cleaning collapses.
+constexpr qsizetype MAX_RAW_CHARS = 4 * 64 * 1024;
 
 bool no_space_before(QChar c)
 {
@@ -84,14 +87,22 @@ void TextCollector::text(QStringView text)
             out_ += QLatin1Char(' ');
     }
     pending_space_ = false;
+    if (cut_)
+        return;
+    if (out_.size() + text.size() > MAX_RAW_CHARS) {
+        out_ += text.left(MAX_RAW_CHARS + 1 - out_.size());
+        cut_ = true;
+        return;
+    }
     out_ += text;
 }
 
 QString TextCollector::take()
 {
-    QString result = clean_text(out_);
+    QString result = cut_ ? out_ : clean_text(out_);
     out_.clear();
     pending_space_ = false;
+    cut_ = false;
     return result;
 }
 
@@ -185,6 +196,19 @@ bool has_attribute(QStringView tag, QStringView key)
     return false;
 }
 
+// A numeric character reference as text: what it names when that is a
+// character, else U+FFFD, so neither NUL nor a lone surrogate nor a value
+// beyond Unicode reaches the database.
+QString character(QStringView digits, int base)
+{
+    bool ok = false;
+    const uint code = digits.toUInt(&ok, base);
+    const bool valid = ok && code != 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)
+                    && !digits.startsWith(u'+') && !digits.startsWith(u'-');
+    const char32_t c = valid ? char32_t(code) : char32_t(0xFFFD);
+    return QString::fromUcs4(&c, 1);
+}
+
 QString decode_entities(QStringView text)
 {
     QString out;
@@ -196,16 +220,13 @@ QString decode_entities(QStringView text)
             continue;
         }
         const QStringView name = text.mid(i + 1, semi - i - 1);
-        bool ok = false;
         if (name == u"amp") out += u'&';
         else if (name == u"lt") out += u'<';
         else if (name == u"gt") out += u'>';
         else if (name == u"quot") out += u'"';
         else if (name == u"apos") out += u'\'';
-        else if (name.startsWith(u"#x") || name.startsWith(u"#X")) out += QString::fromUcs4(
-            std::array<char32_t, 1>{char32_t(name.mid(2).toUInt(&ok, 16))}.data(), 1);
-        else if (name.startsWith(u'#')) out += QString::fromUcs4(
-            std::array<char32_t, 1>{char32_t(name.mid(1).toUInt(&ok, 10))}.data(), 1);
+        else if (name.startsWith(u"#x") || name.startsWith(u"#X")) out += character(name.mid(2), 16);
+        else if (name.startsWith(u'#')) out += character(name.mid(1), 10);
         else {
             out += text[i];
             continue;

@@ -20,6 +20,10 @@ QString clean_text(const QString& text);
 // between two pieces of text that would otherwise run together ("God" and
 // "created" around a dropped note), never before closing punctuation or after
 // opening punctuation ("earth" and "." stay together).
+//
+// A verse's text is kept up to a bound far above what a verse may hold, so a
+// hostile source cannot make it grow without end; a verse cut there comes out
+// uncleaned and longer than any verse may be, and is refused when added.
 class TextCollector
 {
 public:
@@ -32,6 +36,7 @@ public:
 private:
     QString out_;
     bool pending_space_ = false;
+    bool cut_ = false;
 };
 
 // What the text rules need to know of an OSIS start tag.

@@ -4,16 +4,16 @@
 #include "booktable.h"
 #include "markup.h"
 #include "readers.h"
+#include "text_encoding.h"
+#include "zip_input.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 namespace versalume::importer {
 
@@ -86,6 +86,7 @@ private:
     QString verse_where_;
     bool heading_ = false;   // inside a heading's line
     QString note_end_;       // the closing marker of the note being skipped
+    int note_line_ = 0;      // where that note began
     bool attributes_ = false;   // after "|" in a character span: word attributes
 };
 
@@ -144,12 +145,17 @@ void UsfmBook::read(const QString& text)
             ++i;   // the one space that ends an opening marker
         attributes_ = false;
 
+        const QStringView f = family(name);
         if (!note_end_.isEmpty()) {
             if (closing && name == note_end_)
                 note_end_.clear();
-            continue;
+            if (closing || (f != u"v" && f != u"c" && f != u"id"))
+                continue;
+            // A note never spans verses: one left open would swallow the rest of the book.
+            out_.warn(QStringLiteral("%1: \\%2 opened on line %3 is not closed before \\%4; closed there")
+                          .arg(where(), note_end_).arg(note_line_).arg(f));
+            note_end_.clear();
         }
-        const QStringView f = family(name);
         if (closing || name.isEmpty()) {
             text_.boundary();
         } else if (f == u"id") {
@@ -176,6 +182,7 @@ void UsfmBook::read(const QString& text)
             heading_ = false;
         } else if (is_note(f)) {
             note_end_ = name.toString();
+            note_line_ = line_;
         } else if (is_heading(f)) {
             heading_ = true;
         } else {
@@ -184,39 +191,19 @@ void UsfmBook::read(const QString& text)
             text_.boundary();
         }
     }
+    if (!note_end_.isEmpty())
+        out_.warn(QStringLiteral("%1: \\%2 is not closed by the end of the file").arg(place(path_, note_line_), note_end_));
     close_verse();
 }
 
-QString unzip(const QString& zip, const QTemporaryDir& into)
-{
-#ifdef Q_OS_WIN
-    // Windows has no unzip command, and a copy found on the PATH (from some
-    // other package) is not one this tool can vouch for.
-    Q_UNUSED(into);
-    throw ImportError(QStringLiteral("%1: reading a .zip is not supported on Windows; "
-                                     "unpack it (Extract All) and give the folder instead").arg(zip));
-#else
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("unzip"));
-    if (program.isEmpty())
-        throw ImportError(QStringLiteral("%1: reading a .zip needs the 'unzip' command; "
-                                         "unpack it and give the folder instead").arg(zip));
-    QProcess process;
-    // An absolute path, so that no file name is taken for an option.
-    process.start(program, {QStringLiteral("-qq"), QStringLiteral("-o"), QFileInfo(zip).absoluteFilePath(),
-                            QStringLiteral("-d"), into.path()});
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw ImportError(QStringLiteral("%1: cannot unpack: %2")
-                              .arg(zip, QString::fromLocal8Bit(process.readAllStandardError()).simplified()));
-    return into.path();
-#endif
-}
-
-QStringList usfm_files(const QString& folder)
+// The USFM files in a folder and its subfolders; links are left out of an
+// unpacked zip, whose links could name any file on the machine.
+QStringList usfm_files(const QString& folder, bool follow_links = true)
 {
     QStringList files;
     QDirIterator it(folder, {QStringLiteral("*.usfm"), QStringLiteral("*.sfm"), QStringLiteral("*.USFM"),
                              QStringLiteral("*.SFM")},
-                    QDir::Files, QDirIterator::Subdirectories);
+                    follow_links ? QDir::Files : QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     files.sort();
@@ -225,17 +212,19 @@ QStringList usfm_files(const QString& folder)
 
 } // namespace
 
-void read_usfm(const QString& path, BibleBuilder& out)
+void read_usfm(const QString& path, Encoding encoding, BibleBuilder& out)
 {
     const QFileInfo info(path);
-    QTemporaryDir unpacked;
+    std::optional<UnpackedZip> unpacked;
     QStringList files;
-    if (info.isDir())
+    if (info.isDir()) {
         files = usfm_files(path);
-    else if (info.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0)
-        files = usfm_files(unzip(path, unpacked));
-    else
+    } else if (info.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0) {
+        unpacked.emplace(path);
+        files = usfm_files(unpacked->path(), false);
+    } else {
         files = {path};
+    }
     if (files.isEmpty())
         throw ImportError(QStringLiteral("%1: no .usfm or .sfm files").arg(path));
 
@@ -245,10 +234,10 @@ void read_usfm(const QString& path, BibleBuilder& out)
         if (!file.open(QIODevice::ReadOnly))
             throw ImportError(QStringLiteral("%1: cannot read: %2").arg(files[k], file.errorString()));
         // Messages name a file inside a zip by its path in the archive.
-        const QString shown = zipped ? path + QLatin1Char('/') + QDir(unpacked.path()).relativeFilePath(files[k])
+        const QString shown = zipped ? path + QLatin1Char('/') + QDir(unpacked->path()).relativeFilePath(files[k])
                                      : files[k];
         UsfmBook book(shown, int(k * 100 / files.size()), out);
-        QString text = QString::fromUtf8(file.readAll());
+        QString text = decode_text(file.readAll(), encoding, shown);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         book.read(text);
     }

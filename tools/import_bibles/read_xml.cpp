@@ -4,6 +4,7 @@
 #include "booktable.h"
 #include "markup.h"
 #include "readers.h"
+#include "text_encoding.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -19,29 +20,61 @@ namespace {
 class XmlFile
 {
 public:
-    explicit XmlFile(const QString& path) : path_(path), file_(path)
+    XmlFile(const QString& path, Encoding encoding) : path_(path), file_(path), encoding_(encoding)
     {
         if (!file_.open(QIODevice::ReadOnly))
             throw ImportError(QStringLiteral("%1: cannot read: %2").arg(path, file_.errorString()));
-        xml.setDevice(&file_);
+        if (encoding == Encoding::Utf8) {
+            xml.setDevice(&file_);
+        } else {
+            // Decoded here, as the operator says; the reader then ignores
+            // whatever encoding the file declares.
+            xml.addData(decode_text(file_.readAll(), encoding, path));
+        }
     }
 
     QXmlStreamReader xml;
 
+    QXmlStreamReader::TokenType next()
+    {
+        const auto token = xml.readNext();
+        // Bible files need no entities; declared ones would let a small file
+        // expand into an enormous one.
+        if (token == QXmlStreamReader::DTD && !xml.entityDeclarations().isEmpty())
+            throw ImportError(QStringLiteral("%1: the file declares XML entities (<!ENTITY>), which Bible files do "
+                                             "not use; remove them").arg(where()));
+        return token;
+    }
     QString where() const { return place(path_, xml.lineNumber(), xml.columnNumber()); }
     int percent() const { return file_.size() > 0 ? int(file_.pos() * 100 / file_.size()) : 0; }
     void check() const
     {
-        if (xml.hasError())
-            throw ImportError(QStringLiteral("%1: malformed XML: %2").arg(where(), xml.errorString()));
+        if (!xml.hasError())
+            return;
+        check_encoding();
+        throw ImportError(QStringLiteral("%1: malformed XML: %2").arg(where(), xml.errorString()));
     }
     bool is(QStringView name) const { return xml.name().compare(name, Qt::CaseInsensitive) == 0; }
     QStringView attr(const char* name) const { return xml.attributes().value(QLatin1String(name)); }
     QString element_text() { return xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified(); }
 
 private:
+    // The reader reports text in the wrong encoding without its place: a
+    // file meant as UTF-8 that is not gets the line and a hint instead.
+    void check_encoding() const
+    {
+        const QStringView declared = xml.documentEncoding();
+        if (encoding_ != Encoding::Utf8
+            || !(declared.isEmpty() || declared.compare(u"utf-8", Qt::CaseInsensitive) == 0))
+            return;
+        QFile again(path_);
+        if (again.open(QIODevice::ReadOnly))
+            decode_text(again.readAll(), Encoding::Utf8, path_);
+    }
+
     QString path_;
     QFile file_;
+    Encoding encoding_;
 };
 
 // The verse being read, until the next verse, chapter or book closes it.
@@ -130,7 +163,7 @@ void read_osis_header(XmlFile& file, SourceMeta& meta)
 {
     bool first_work = true;
     while (!file.xml.atEnd()) {
-        const auto token = file.xml.readNext();
+        const auto token = file.next();
         if (token == QXmlStreamReader::EndElement && file.is(u"header"))
             return;
         if (token == QXmlStreamReader::EndElement && file.is(u"work"))
@@ -148,9 +181,9 @@ void read_osis_header(XmlFile& file, SourceMeta& meta)
 
 } // namespace
 
-void read_osis(const QString& path, BibleBuilder& out)
+void read_osis(const QString& path, Encoding encoding, BibleBuilder& out)
 {
-    XmlFile file(path);
+    XmlFile file(path, encoding);
     OsisFilter filter;
     OpenVerse verse;
     int depth = 0;
@@ -158,7 +191,7 @@ void read_osis(const QString& path, BibleBuilder& out)
     bool milestone_end_pending = false;   // a self-closing <verse sID/> also reports its end
 
     while (!file.xml.atEnd()) {
-        switch (file.xml.readNext()) {
+        switch (file.next()) {
         case QXmlStreamReader::StartElement:
             ++depth;
             if (file.is(u"osisText")) {
@@ -208,9 +241,9 @@ void read_osis(const QString& path, BibleBuilder& out)
     verse.close(filter.take(), out);
 }
 
-void read_zefania(const QString& path, BibleBuilder& out)
+void read_zefania(const QString& path, Encoding encoding, BibleBuilder& out)
 {
-    XmlFile file(path);
+    XmlFile file(path, encoding);
     // Markup inside <VERS> whose content is not verse text; STYLE may sit inside a word.
     MarkedText text({u"NOTE", u"XREF", u"CAPTION", u"DIV", u"REMARK", u"MEDIA"}, u"STYLE");
     OpenVerse verse;
@@ -218,7 +251,7 @@ void read_zefania(const QString& path, BibleBuilder& out)
     int chapter = 0;
 
     while (!file.xml.atEnd()) {
-        switch (file.xml.readNext()) {
+        switch (file.next()) {
         case QXmlStreamReader::StartElement:
             if (file.is(u"INFORMATION")) {
                 continue;
@@ -268,9 +301,9 @@ void read_zefania(const QString& path, BibleBuilder& out)
     file.check();
 }
 
-void read_usfx(const QString& path, BibleBuilder& out)
+void read_usfx(const QString& path, Encoding encoding, BibleBuilder& out)
 {
-    XmlFile file(path);
+    XmlFile file(path, encoding);
     // Notes, headings, book titles and other text that is not verse text.
     MarkedText text({u"f", u"x", u"fe", u"ef", u"ex", u"s", u"d", u"h", u"toc", u"id", u"ide", u"rem", u"cl",
                      u"cp", u"ca", u"va", u"vp", u"fig", u"mt", u"ms", u"mr", u"r", u"sr", u"periph", u"rq",
@@ -281,7 +314,7 @@ void read_usfx(const QString& path, BibleBuilder& out)
     int chapter = 0;
 
     while (!file.xml.atEnd()) {
-        switch (file.xml.readNext()) {
+        switch (file.next()) {
         case QXmlStreamReader::StartElement:
             if (file.is(u"languageCode")) {
                 out.meta.lang = language_code(file.element_text());

@@ -107,6 +107,25 @@ void BookGrid::relayout(bool force)
     lay_out(force);
 }
 
+void BookGrid::set_scale(double scale)
+{
+    metrics_ = _Metrics(scale, 70, 52, 68);
+    for (CodeButton* button : std::as_const(buttons_))
+        button->setMaximumHeight(metrics_.max_h);
+    updateGeometry();
+    relayout(true);
+}
+
+// The tallest two-line code in the labels' styled fonts: a row lower than
+// this puts the ordinal over the stem.
+int BookGrid::code_height() const
+{
+    int tallest = FLOOR_H;
+    for (const CodeButton* button : buttons_)
+        tallest = qMax(tallest, button->sizeHint().height());
+    return tallest;
+}
+
 int BookGrid::code_width() const
 {
     int widest = FLOOR_W;
@@ -200,12 +219,18 @@ QSize BookGrid::minimumSizeHint() const
 {
     if (books_.isEmpty())
         return QWidget::minimumSizeHint();
-    const QPair<int, int> needed = rows_needed(column_count());
+    // The rows at the least width's column count, the most the grid has at
+    // any width it is given: the hint then depends on neither its width nor
+    // its height, also before the first layout, when the width is unknown.
+    const QPair<int, int> needed = rows_needed(MIN_COLUMNS);
     const int rows = needed.first;
     const int headers = needed.second;
     const int head = ot_header_->sizeHint().height();
-    const int height = rows * FLOOR_H + headers * head + (rows + headers - 1) * 4 + 2 + 4;
-    const int width = 10 * code_width() + 9 * 4 + 6 + 8;
+    const int height = rows * code_height() + headers * head + (rows + headers - 1) * 4 + 2 + 4;
+    // Eight columns of the widest code (Old Testament in 5 rows, New in 4):
+    // one row more than the target of nine, a whole code width less that the
+    // window must find beside the other panels on a small screen.
+    const int width = MIN_COLUMNS * code_width() + (MIN_COLUMNS - 1) * 4 + 6 + 8;
     return {width, height};
 }
 
@@ -219,6 +244,17 @@ void BookGrid::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     relayout(true);
+}
+
+// A new sheet brings new code sizes; the buttons are restyled after this
+// grid, so the grid measures them once the event loop runs again.
+void BookGrid::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    after_restyle(this, event, restyle_pending_, [this] {
+        updateGeometry();
+        relayout(false);
+    });
 }
 
 } // namespace versalume

@@ -23,7 +23,13 @@ namespace versalume {
 class BookGrid : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int MIN_COLUMNS = 8;  // columns the minimum width holds
+
     explicit BookGrid(double scale = 1.0, QWidget* parent = nullptr);
+
+    // A new touch scale (clamped to 0.75 .. 2.0): the metrics, the buttons'
+    // maximum height and the layout follow at once.
+    void set_scale(double scale);
 
     void set_header_texts(const QString& ot, const QString& nt);
     void populate(const QList<Book>& books, const QString& lang = QStringLiteral("ro"),
@@ -49,6 +55,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Entry {
@@ -69,6 +76,7 @@ private:
     void relayout(bool force);
     void lay_out(bool force);
     int code_width() const;
+    int code_height() const;
     void on_tap(int book_id);
 
     _Metrics metrics_;
@@ -80,6 +88,7 @@ private:
     int cols_ = 0;
     std::optional<LayoutKey> key_;
     bool busy_ = false;
+    bool restyle_pending_ = false;
     QButtonGroup* group_;
     QGridLayout* grid_;
     QLabel* ot_header_;

@@ -59,9 +59,9 @@ void HistoryStrip::rebuild()
             break;
         }
         used += w + 6;
-        const int book = item.book_id, chapter = item.chapter, verse = item.verse;
-        connect(chip, &QPushButton::clicked, this, [this, book, chapter, verse] {
-            emit picked(book, chapter, verse);
+        const int book = item.book_id, chapter = item.chapter, verse = item.verse, end = item.verse_end;
+        connect(chip, &QPushButton::clicked, this, [this, book, chapter, verse, end] {
+            emit picked(book, chapter, verse, end);
         });
         layout_->addWidget(chip);
         chip->show();

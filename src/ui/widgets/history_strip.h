@@ -15,6 +15,7 @@ struct HistoryItem {
     int chapter = 0;
     int verse = 0;
     QString label;
+    int verse_end = 0;    // last verse of a passage; 0 = one verse
 };
 
 // The most recent references as chips, as many as the width holds.
@@ -29,7 +30,8 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    void picked(int book_id, int chapter, int verse);
+    // verse_end is the last verse of a passage, 0 for one verse.
+    void picked(int book_id, int chapter, int verse, int verse_end);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -7,15 +7,30 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <optional>
 
 namespace versalume {
 
+namespace {
+
+// "25–48"; a band of one number reads as that number.
+QString band_text(const QPair<int, int>& band)
+{
+    if (band.first == band.second)
+        return QString::number(band.first);
+    return QStringLiteral("%1–%2").arg(band.first).arg(band.second);
+}
+
+} // namespace
+
 RangeGrid::RangeGrid(double scale, QWidget* parent)
-    : QWidget(parent), metrics_(scale, 66, 58, 92), num_group_(new QButtonGroup(this)),
+    : QWidget(parent), scale_(qBound(0.75, scale, 2.0)), metrics_(scale, 66, 58, 92), num_group_(new QButtonGroup(this)),
       band_group_(new QButtonGroup(this)), strip_(new QWidget(this)),
       strip_layout_(new QHBoxLayout(strip_)), host_(new QWidget(this)), grid_(new QGridLayout(host_)),
       prev_(new QPushButton(QStringLiteral("◀"), strip_)),
@@ -65,7 +80,11 @@ TapButton* RangeGrid::number_button(int index)
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setMaximumHeight(metrics_.max_h);
         button->hide();
+        // A style sheet's "min-height: 0px" undoes the fixed height whenever
+        // a sheet is applied; the filter puts it back.
+        button->installEventFilter(this);
         connect(button, &TapButton::double_clicked, this, [this, i] { on_double_tap(i); });
+        connect(button, &TapButton::held, this, [this, i] { on_hold(i); });
         num_group_->addButton(button, i);
         num_buttons_.append(button);
     }
@@ -86,16 +105,75 @@ QPushButton* RangeGrid::band_button(int index)
     return band_buttons_[index];
 }
 
+void RangeGrid::set_scale(double scale)
+{
+    scale_ = qBound(0.75, scale, 2.0);
+    metrics_ = _Metrics(scale_, 66, 58, 92);
+    for (TapButton* button : std::as_const(num_buttons_))
+        button->setMaximumHeight(metrics_.max_h);
+    key_.reset();
+    updateGeometry();
+    recompute(true);
+}
+
+QSize RangeGrid::floor_cell() const
+{
+    const double up = qMax(1.0, scale_);
+    return QSize(int(FLOOR_W * up), int(FLOOR_H * up)).expandedTo(text_cell_);
+}
+
+int RangeGrid::rows_wanted(int count) const
+{
+    int width = host_->width();
+    if (width <= 0)
+        width = this->width() > 0 ? this->width() : 320;
+    const int cols = _fit(width, qMax(metrics_.min_w, floor_cell().width()), 5, 12, 2, 12);
+    return qMax(1, ceil_div(count, cols));
+}
+
+// The widest number in the number buttons' styled font plus the sheet's
+// padding and border, and the band strip's styled height: both grow with
+// the sheet's scale, and a cell or strip allowance smaller than them cuts
+// the numbers or pushes the last row out of the grid.
+void RangeGrid::measure()
+{
+    TapButton* probe = number_button(0);
+    probe->ensurePolished();
+    QStyleOptionButton option;
+    option.initFrom(probe);
+    option.rect = QRect(0, 0, 400, 400);
+    const QRect area = probe->style()->subElementRect(QStyle::SE_PushButtonContents, &option, probe);
+    const QFontMetrics fm = probe->fontMetrics();
+    const QString widest = QString::number(qMax(count_, 1));
+    const int text_w = qMax(fm.horizontalAdvance(widest),
+                            fm.horizontalAdvance(QString(widest.size(), QLatin1Char('8'))));
+    const QSize text_cell(text_w + 2 + 400 - area.width(), fm.height() + 400 - area.height());
+
+    int strip_h = BAND_H;
+    for (QWidget* part : {static_cast<QWidget*>(band_button(0)), static_cast<QWidget*>(prev_),
+                          static_cast<QWidget*>(band_label_)}) {
+        part->ensurePolished();
+        strip_h = qMax(strip_h, part->sizeHint().height());
+    }
+    if (text_cell != text_cell_ || strip_h != strip_h_) {
+        text_cell_ = text_cell;
+        strip_h_ = strip_h;
+        updateGeometry();  // the minimum size counts both
+    }
+}
+
 void RangeGrid::set_count(int count, std::optional<int> current)
 {
-    count_ = qMax(0, count);
+    count_ = std::clamp(count, 0, MAX_COUNT);
     current_ = current;
+    range_end_.reset();
     recompute(false);
 }
 
-void RangeGrid::set_current(std::optional<int> number)
+void RangeGrid::set_current(std::optional<int> number, std::optional<int> range_end)
 {
     current_ = number;
+    range_end_ = number && range_end && *range_end > *number ? range_end : std::nullopt;
     if (number && (*number < page_start_ || *number > page_start_ + page_size_ - 1)) {
         const int before = page_start_;
         move_page_to(*number);
@@ -109,11 +187,21 @@ void RangeGrid::set_current(std::optional<int> number)
 
 void RangeGrid::recompute(bool keep_page)
 {
-    if (busy_)
+    // A request during a recompute (the grid resized by its parent's layout
+    // while the page is filled) is not lost: one more round follows, with
+    // the page kept, so the buttons fit the size the grid ended with.
+    if (busy_) {
+        again_ = true;
         return;
+    }
     busy_ = true;
     const auto done = qScopeGuard([this] { busy_ = false; });
     compute(keep_page);
+    for (int round = 0; again_ && round < 3; ++round) {
+        again_ = false;
+        compute(true);
+    }
+    again_ = false;
 }
 
 void RangeGrid::compute(bool keep_page)
@@ -124,11 +212,13 @@ void RangeGrid::compute(bool keep_page)
             updateGeometry();  // the minimum height counts the band strip
     });
 
+    measure();
     if (count_ <= 0) {
         for (TapButton* button : num_buttons_)
             button->hide();
         strip_->hide();
         bands_.clear();
+        shown_ = 0;
         key_ = QList<int>{0, 0, 0, 0};
         return;
     }
@@ -139,10 +229,13 @@ void RangeGrid::compute(bool keep_page)
     const int full_height = height() > 0 ? height() : 400;
     const auto columns_for = [width](int cell_w) { return _fit(width, cell_w, 5, 12, 2, 12); };
     const auto rows_for = [](int h, int cell_h) { return _fit(h, cell_h, 5, 6, 1, 30); };
+    // Every rung holds at least the floor cell, so no rung is smaller than
+    // the widest number or than the floor at this scale.
+    const QSize floor = floor_cell();
     const QPair<int, int> ladder[3] = {
-        {metrics_.min_w, metrics_.min_h},
-        {int(metrics_.min_w * 0.85), int(metrics_.min_h * 0.85)},
-        {FLOOR_W, FLOOR_H},
+        {qMax(metrics_.min_w, floor.width()), qMax(metrics_.min_h, floor.height())},
+        {qMax(int(metrics_.min_w * 0.85), floor.width()), qMax(int(metrics_.min_h * 0.85), floor.height())},
+        {floor.width(), floor.height()},
     };
 
     bool one_page = false;
@@ -161,15 +254,16 @@ void RangeGrid::compute(bool keep_page)
     QList<QPair<int, int>> bands;
     int start = 1;
     if (!one_page) {
-        const int banded_height = full_height - BAND_H - 6;
+        const int banded_height = full_height - strip_h_ - 6;
         for (int r = 0; r < PAGING_RUNGS; ++r) {
             cols = columns_for(ladder[r].first);
             size = cols * rows_for(banded_height, ladder[r].second);
             if (size >= MIN_PAGE)
                 break;
         }
-        for (int b = 1; b <= count_; b += size)
-            bands.append({b, qMin(b + size - 1, count_)});
+        size = qMax(1, size);
+        for (qint64 b = 1; b <= count_; b += size)
+            bands.append({int(b), int(qMin<qint64>(b + size - 1, count_))});
         start = keep_page ? page_start_ : 1;
         const bool held = std::any_of(bands.cbegin(), bands.cend(), [start](const QPair<int, int>& band) {
             return band.first <= start && start <= band.second;
@@ -187,6 +281,8 @@ void RangeGrid::compute(bool keep_page)
 
     const QList<int> key{count_, cols_, page_size_, int(bands_.size()), page_start_};
     if (key_ && *key_ == key) {
+        // The same page in another size: the rows must still fit it.
+        fit_heights();
         remark();
         return;
     }
@@ -208,13 +304,15 @@ void RangeGrid::compute(bool keep_page)
 void RangeGrid::build_band_strip()
 {
     take_all(strip_layout_, true);
+    // Buttons are made only while they still fit: once they do not, the
+    // stepper shows the bands and no more buttons are needed.
+    const int available = (width() > 0 ? width() : 320) - 12;
     int needed = 0;
-    for (int i = 0; i < bands_.size(); ++i) {
+    for (int i = 0; i < bands_.size() && needed <= available; ++i) {
         QPushButton* button = band_button(i);
-        button->setText(QStringLiteral("%1–%2").arg(bands_[i].first).arg(bands_[i].second));
+        button->setText(band_text(bands_[i]));
         needed += button->sizeHint().width() + 5;
     }
-    const int available = (width() > 0 ? width() : 320) - 12;
     stepper_ = needed > available;
     if (!stepper_) {
         for (int i = 0; i < bands_.size(); ++i) {
@@ -260,16 +358,9 @@ void RangeGrid::fill_page()
         set_checked(num_buttons_[i], false);
     }
 
+    shown_ = shown;
+    fit_heights();
     const int rows = ceil_div(shown, cols);
-    if (rows > 0) {
-        int host_height = host_->height();
-        if (host_height <= 0)
-            host_height = height() > 0 ? height() : 400;
-        const int available = host_height - 0 - 6 - 5 * (rows - 1);
-        const int cell = qMax(FLOOR_H, qMin(metrics_.max_h, available / rows));
-        for (int i = 0; i < shown; ++i)
-            num_buttons_[i]->setFixedHeight(cell);
-    }
     // Buttons pack at the top; spare height collects below them.
     for (int r = 0; r < rows + 40; ++r)
         grid_->setRowStretch(r, r == rows ? 1 : 0);
@@ -292,7 +383,7 @@ void RangeGrid::update_band_state()
     const int found = band_starting_at(page_start_);
     const int i = found >= 0 ? found : 0;
     const int n = int(bands_.size());
-    const QString range = QStringLiteral("%1–%2").arg(bands_[i].first).arg(bands_[i].second);
+    const QString range = band_text(bands_[i]);
     const QString full = range + QStringLiteral("   ·   %1/%2").arg(i + 1).arg(n);
     const int room = band_label_->width() - 14;
     const bool fits = room > 0 && band_label_->fontMetrics().horizontalAdvance(full) <= room;
@@ -304,10 +395,38 @@ void RangeGrid::update_band_state()
 
 // The label's width is known only once the strip is laid out; choose the
 // full or short form again whenever it changes.
+// The rows of the page share the host's height, each between the floor and
+// max_h. Run on every recompute, also when the page stays the same, since
+// the height it was worked out for may not.
+void RangeGrid::fit_heights()
+{
+    const int rows = ceil_div(shown_, qMax(1, cols_));
+    if (rows <= 0)
+        return;
+    int host_height = host_->height();
+    if (host_height <= 0)
+        host_height = height() > 0 ? height() : 400;
+    const int available = host_height - 0 - 6 - 5 * (rows - 1);
+    cell_h_ = qMax(floor_cell().height(), qMin(metrics_.max_h, available / rows));
+    for (int i = 0; i < shown_ && i < num_buttons_.size(); ++i) {
+        TapButton* button = num_buttons_[i];
+        if (button->minimumHeight() != cell_h_ || button->maximumHeight() != cell_h_)
+            button->setFixedHeight(cell_h_);
+    }
+}
+
 bool RangeGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == band_label_ && event->type() == QEvent::Resize && stepper_)
         update_band_state();
+    // A sheet applied to the window restyles each button after this grid;
+    // its "min-height: 0px" then lifts the fixed height, which comes back
+    // here at once.
+    if (event->type() == QEvent::StyleChange && cell_h_ > 0) {
+        auto* button = qobject_cast<TapButton*>(watched);
+        if (button && button->parent() == host_ && button->minimumHeight() != cell_h_)
+            button->setFixedHeight(cell_h_);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -317,7 +436,14 @@ void RangeGrid::remark()
         TapButton* button = num_buttons_[i];
         if (button->isHidden())
             continue;
-        set_checked(button, current_ && page_start_ + i == *current_);
+        const int number = page_start_ + i;
+        set_checked(button, current_ && number == *current_);
+        set_state_property(button, RANGE,
+                           bool_text(current_ && range_end_ && number > *current_ && number <= *range_end_));
+        // Re-polishing for the marks applies the sheet's "min-height: 0px"
+        // again; the button keeps its touch height.
+        if (cell_h_ > 0 && button->minimumHeight() != cell_h_)
+            button->setFixedHeight(cell_h_);
     }
 }
 
@@ -361,6 +487,10 @@ void RangeGrid::on_tap(int index)
     if (number < 1 || number > count_)
         return;
     current_ = number;
+    if (range_end_) {
+        range_end_.reset();
+        remark();
+    }
     emit selected(number);
 }
 
@@ -370,8 +500,20 @@ void RangeGrid::on_double_tap(int index)
     if (number < 1 || number > count_)
         return;
     current_ = number;
+    range_end_.reset();
     remark();
     emit activated(number);
+}
+
+void RangeGrid::on_hold(int index)
+{
+    const int number = page_start_ + index;
+    if (number < 1 || number > count_)
+        return;
+    // The held button went down without a click: the group's check stays
+    // where the current number is.
+    remark();
+    emit extended(number);
 }
 
 void RangeGrid::on_band(int index)
@@ -394,20 +536,24 @@ void RangeGrid::wheelEvent(QWheelEvent* event)
     if (!bands_.isEmpty()) {
         step_band(step);
     } else if (current_) {
-        const int number = *current_ + step;
+        const qint64 number = qint64(*current_) + step;
         if (number >= 1 && number <= count_) {
-            current_ = number;
+            current_ = int(number);
+            range_end_.reset();
             remark();
-            emit selected(number);
+            emit selected(int(number));
         }
     }
     event->accept();
 }
 
+// Three rows of floor cells, two columns at the comfortable width, and the
+// band strip's real height while there are bands.
 QSize RangeGrid::minimumSizeHint() const
 {
-    const int band = bands_.isEmpty() ? 0 : BAND_H + 6;
-    return {2 * metrics_.min_w + 5 + 12, 3 * FLOOR_H + 2 * 5 + band + 0 + 6};
+    const QSize floor = floor_cell();
+    const int band = bands_.isEmpty() ? 0 : strip_h_ + 6;
+    return {2 * qMax(metrics_.min_w, floor.width()) + 5 + 12, 3 * floor.height() + 2 * 5 + band + 0 + 6};
 }
 
 void RangeGrid::resizeEvent(QResizeEvent* event)
@@ -420,6 +566,17 @@ void RangeGrid::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     recompute(true);
+}
+
+// A new sheet brings new fonts, padding and strip heights. The buttons are
+// restyled after this grid, so the measuring waits for the event loop.
+void RangeGrid::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    after_restyle(this, event, restyle_pending_, [this] {
+        key_.reset();
+        recompute(true);
+    });
 }
 
 } // namespace versalume

@@ -6,7 +6,9 @@
 #include <QScrollArea>
 #include <QScroller>
 #include <QScrollerProperties>
+#include <QEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -19,9 +21,14 @@ QString bool_text(bool on)
 
 void set_active_property(QWidget* widget, const QString& value)
 {
-    if (widget->property(ACTIVE).toString() == value)
+    set_state_property(widget, ACTIVE, value);
+}
+
+void set_state_property(QWidget* widget, const char* name, const QString& value)
+{
+    if (widget->property(name).toString() == value)
         return;
-    widget->setProperty(ACTIVE, value);
+    widget->setProperty(name, value);
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
@@ -53,6 +60,17 @@ void take_all(QLayout* layout, bool hide_widgets)
 int ceil_div(int a, int b)
 {
     return b > 0 ? (a + b - 1) / b : 0;
+}
+
+void after_restyle(QWidget* widget, QEvent* event, bool& pending, const std::function<void()>& work)
+{
+    if (event->type() != QEvent::StyleChange || pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, widget, [&pending, work] {
+        pending = false;
+        work();
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
+class QEvent;
 class QLayout;
 class QScrollArea;
 class QWidget;
@@ -19,7 +22,11 @@ inline constexpr int FLOOR_W = 44;       // smallest usable cell width
 inline constexpr int OT_ROW_BUDGET = 5;  // rows the 39 OT books may take
 inline constexpr int NT_ROW_BUDGET = 3;  // rows the 27 NT books may take
 inline constexpr int MIN_PAGE = 20;      // least band size at full touch size
-inline constexpr int PAGING_RUNGS = 2;   // ladder rungs that may size bands
+// Ladder rungs that may size bands: all three. Where full size and 85 %
+// both give fewer than MIN_PAGE numbers a band, the floor cell (still a
+// fingertip) makes bands about twice as large: a narrow column paged the
+// 150 psalms in 25 bands of 6.
+inline constexpr int PAGING_RUNGS = 3;
 
 // How many cells of at least `minimum` px fit across `available` px, with
 // `spacing` between cells and `margins` (both together) taken off first;
@@ -52,6 +59,12 @@ QString bool_text(bool on);
 // otherwise restyle every row.
 void set_active_property(QWidget* widget, const QString& value);
 
+// The same for any state property the sheet matches on ("range").
+void set_state_property(QWidget* widget, const char* name, const QString& value);
+
+// The dynamic property that marks the verses of a passage after its first.
+inline constexpr const char* RANGE = "range";
+
 // A Qt exclusive group refuses a plain uncheck of its checked button; the
 // exclusivity is there for the operator's taps only, so lift it briefly.
 void set_checked(QAbstractButton* button, bool on);
@@ -60,5 +73,11 @@ void set_checked(QAbstractButton* button, bool on);
 void take_all(QLayout* layout, bool hide_widgets);
 
 int ceil_div(int a, int b);
+
+// Runs `work` once from the event loop after a style change of `widget`. A
+// sheet applied to a window restyles a widget before its children, so what
+// the children's new style decides (fonts, padding) can be measured only
+// then; several changes before it runs make one run.
+void after_restyle(QWidget* widget, QEvent* event, bool& pending, const std::function<void()>& work);
 
 } // namespace versalume

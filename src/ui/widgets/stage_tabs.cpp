@@ -3,8 +3,53 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace versalume {
+
+StageTab::StageTab(const QString& title, QWidget* parent) : QPushButton(title, parent), title_(title) {}
+
+void StageTab::set_title(const QString& title)
+{
+    title_ = title;
+    updateGeometry();
+}
+
+QString StageTab::shown_text() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    return fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+}
+
+// The size of a push button showing the title alone.
+QSize StageTab::sizeHint() const
+{
+    ensurePolished();
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = title_;
+    const QFontMetrics fm = fontMetrics();
+    const QSize text(fm.size(Qt::TextShowMnemonic, title_).width(), qMax(fm.height(), 14));
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, text, this);
+}
+
+QSize StageTab::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void StageTab::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = shown_text();
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
 
 StageTabs::StageTabs(const StageList& stages, QWidget* parent)
     : QWidget(parent), group_(new QButtonGroup(this))
@@ -16,7 +61,7 @@ StageTabs::StageTabs(const StageList& stages, QWidget* parent)
     for (int i = 0; i < stages.size(); ++i) {
         const QString key = stages[i].first;
         titles_.insert(key, stages[i].second);
-        auto* tab = new QPushButton(stages[i].second, this);
+        auto* tab = new StageTab(stages[i].second, this);
         tab->setObjectName(QStringLiteral("stageTab"));
         tab->setCheckable(true);
         tab->setFocusPolicy(Qt::NoFocus);
@@ -41,7 +86,7 @@ void StageTabs::set_current(const QString& key)
 
 void StageTabs::on_pick(const QString& key)
 {
-    QPushButton* tab = tabs_.value(key);
+    StageTab* tab = tabs_.value(key);
     if (!tab || !tab->isEnabled())
         return;
     set_current(key);
@@ -50,7 +95,7 @@ void StageTabs::on_pick(const QString& key)
 
 void StageTabs::set_value(const QString& key, const QString& value)
 {
-    QPushButton* tab = tabs_.value(key);
+    StageTab* tab = tabs_.value(key);
     if (!tab)
         return;
     const QString stage_title = titles_.value(key, key);
@@ -62,13 +107,15 @@ void StageTabs::set_titles(const StageList& stages)
     titles_.clear();
     for (const auto& stage : stages)
         titles_.insert(stage.first, stage.second);
-    for (const QString& key : keys_)
+    for (const QString& key : keys_) {
+        tabs_.value(key)->set_title(titles_.value(key, key));
         tabs_.value(key)->setText(titles_.value(key, key));
+    }
 }
 
 void StageTabs::set_reachable(const QString& key, bool reachable)
 {
-    if (QPushButton* tab = tabs_.value(key))
+    if (StageTab* tab = tabs_.value(key))
         tab->setEnabled(reachable);
 }
 

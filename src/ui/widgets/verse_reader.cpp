@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -54,6 +55,16 @@ VerseReader::VerseReader(double scale, QWidget* parent)
     host_layout_->addStretch(1);
     scroll_->setWidget(host_);
     _enable_drag_scroll(scroll_);
+    // A finger that drags the passage is not holding a verse: the scroller
+    // takes the moves, so the rows never see them.
+    if (QScroller* scroller = QScroller::scroller(scroll_->viewport())) {
+        connect(scroller, &QScroller::stateChanged, this, [this](QScroller::State state) {
+            if (state == QScroller::Dragging || state == QScroller::Scrolling) {
+                for (VerseRow* row : std::as_const(rows_))
+                    row->cancel_hold();
+            }
+        });
+    }
     body->addWidget(scroll_, 1);
 
     auto* rail = new QVBoxLayout;
@@ -111,6 +122,7 @@ VerseRow* VerseReader::pooled_row(int index)
         row->hide();
         connect(row, &VerseRow::clicked, this, &VerseReader::on_row_clicked);
         connect(row, &VerseRow::activated, this, &VerseReader::on_row_activated);
+        connect(row, &VerseRow::held, this, &VerseReader::extended);
         rows_.append(row);
     }
     return rows_[index];
@@ -160,12 +172,14 @@ void VerseReader::rebuild_rows()
     take_all(host_layout_, false);
     row_by_number_.clear();
     active_ = nullptr;
+    range_rows_.clear();
 
     int i = 0;
     for (auto it = verses_.cbegin(); it != verses_.cend(); ++it, ++i) {
         VerseRow* row = pooled_row(i);
         row->set_verse(it.key(), it.value(), number_width);
         row->set_active(false);
+        row->set_in_range(false);
         host_layout_->addWidget(row);
         row->show();
         row_by_number_.insert(it.key(), row);
@@ -175,9 +189,10 @@ void VerseReader::rebuild_rows()
     host_layout_->addStretch(1);
 }
 
-void VerseReader::set_current(std::optional<int> verse, bool centre_on_it)
+void VerseReader::set_current(std::optional<int> verse, bool centre_on_it, std::optional<int> range_end)
 {
     current_ = verse;
+    range_end_ = verse && range_end && *range_end > *verse ? range_end : std::nullopt;
     mark();
     if (centre_on_it && verse)
         schedule_centre();
@@ -186,6 +201,7 @@ void VerseReader::set_current(std::optional<int> verse, bool centre_on_it)
 // Restyles only the row that loses the box and the one that gains it.
 void VerseReader::mark()
 {
+    mark_range();
     VerseRow* row = current_ ? row_by_number_.value(*current_) : nullptr;
     if (row == active_)
         return;
@@ -194,6 +210,25 @@ void VerseReader::mark()
     if (row)
         row->set_active(true);
     active_ = row;
+}
+
+// A passage's further verses; only rows whose mark changes are restyled.
+void VerseReader::mark_range()
+{
+    QList<VerseRow*> wanted;
+    if (current_ && range_end_) {
+        for (auto it = row_by_number_.cbegin(); it != row_by_number_.cend(); ++it) {
+            if (it.key() > *current_ && it.key() <= *range_end_)
+                wanted.append(it.value());
+        }
+    }
+    for (VerseRow* row : std::as_const(range_rows_)) {
+        if (!wanted.contains(row))
+            row->set_in_range(false);
+    }
+    for (VerseRow* row : std::as_const(wanted))
+        row->set_in_range(true);
+    range_rows_ = wanted;
 }
 
 void VerseReader::schedule_centre()
@@ -228,6 +263,7 @@ void VerseReader::centre()
 void VerseReader::on_row_clicked(int number)
 {
     current_ = number;
+    range_end_.reset();
     mark();
     emit selected(number);
 }
@@ -235,8 +271,17 @@ void VerseReader::on_row_clicked(int number)
 void VerseReader::on_row_activated(int number)
 {
     current_ = number;
+    range_end_.reset();
     mark();
     emit activated(number);
+}
+
+void VerseReader::set_scale(double scale)
+{
+    scale_ = qBound(0.75, scale, 2.0);
+    for (QPushButton* arrow : {up, down})
+        arrow->setFixedWidth(int(52 * scale_));
+    updateGeometry();
 }
 
 QSize VerseReader::minimumSizeHint() const
@@ -245,7 +290,13 @@ QSize VerseReader::minimumSizeHint() const
     const int text_width = fm.averageCharWidth() * MIN_CHARS;
     const int number_width = fm.horizontalAdvance(QStringLiteral("000")) + 4;
     const int rail = up->width() > 0 ? up->width() : int(52 * scale_);
-    const int width = int(number_width + text_width + rail + 56 * scale_);
+    int width = int(number_width + text_width + rail + 56 * scale_);
+    // The title row holds the header widget (the translation pickers) whole
+    // beside room for a short title: squeezed, its controls overlapped.
+    if (header_) {
+        const int title_room = fm.averageCharWidth() * 10;
+        width = qMax(width, 10 + title_room + 10 + header_->minimumSizeHint().width() + 8);
+    }
     const int row_height = 3 * fm.lineSpacing() + int(16 * scale_);
     const int height = int(MIN_ROWS * row_height + 40 * scale_);
     return {width, height};

@@ -29,12 +29,20 @@ public:
 
     explicit VerseReader(double scale = 1.0, QWidget* parent = nullptr);
 
+    // A new touch scale (clamped to 0.75 .. 2.0) for the arrows and the
+    // minimum size.
+    void set_scale(double scale);
+
     void set_header_widget(QWidget* widget);
     QWidget* header_widget() const { return header_; }
     void set_chapter(const QString& title, const QMap<int, QString>& verses,
                      std::optional<int> current = std::nullopt);
-    void set_current(std::optional<int> verse, bool centre = true);
+    // Marks `verse`; with range_end past it, the verses up to range_end are
+    // marked as one passage too (until the next set_current).
+    void set_current(std::optional<int> verse, bool centre = true,
+                     std::optional<int> range_end = std::nullopt);
     std::optional<int> current() const { return current_; }
+    std::optional<int> range_end() const { return range_end_; }
 
     // Read-only views for the owner and for tests.
     QScrollArea* scroll_area() const { return scroll_; }
@@ -52,6 +60,9 @@ signals:
     void selected(int verse);
     void activated(int verse);
     void stepped(int step);
+    // A verse pressed and held: the operator extends the current verse to a
+    // passage ending (or starting) there.
+    void extended(int verse);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -64,6 +75,7 @@ private:
     void refresh_number_width();
     void rebuild_rows();
     void mark();
+    void mark_range();
     void schedule_centre();
     void centre();
     void on_row_clicked(int number);
@@ -74,6 +86,8 @@ private:
     int verse_count_ = 0;
     int number_width_ = 0;
     std::optional<int> current_;
+    std::optional<int> range_end_;
+    QList<VerseRow*> range_rows_;             // rows marked as passage now
     QList<VerseRow*> rows_;
     QHash<int, VerseRow*> row_by_number_;
     VerseRow* active_ = nullptr;

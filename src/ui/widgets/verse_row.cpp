@@ -1,4 +1,5 @@
 #include "verse_row.h"
+#include "hold_detector.h"
 #include "sizing.h"
 
 #include <QEvent>
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextLine>
-#include <QtMath>
 #include <QtMath>
 
 #include <memory>
@@ -202,8 +202,10 @@ private:
 } // namespace
 
 VerseRow::VerseRow(QWidget* parent)
-    : QFrame(parent), number_label_(new ShapedLabel(this)), text_label_(new VerseText(this))
+    : QFrame(parent), number_label_(new ShapedLabel(this)), text_label_(new VerseText(this)),
+      hold_(new HoldDetector(this))
 {
+    connect(hold_, &HoldDetector::held, this, [this] { emit held(number_); });
     setObjectName(QStringLiteral("verseRow"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 12, 7);
@@ -241,9 +243,34 @@ void VerseRow::set_active(bool active)
     set_active_property(text_label_, value);
 }
 
+void VerseRow::set_in_range(bool in_range)
+{
+    const QString value = bool_text(in_range);
+    set_state_property(this, RANGE, value);
+    set_state_property(text_label_, RANGE, value);
+}
+
+void VerseRow::cancel_hold()
+{
+    hold_->cancel();
+}
+
+void VerseRow::mousePressEvent(QMouseEvent* event)
+{
+    hold_->press(event);
+    QFrame::mousePressEvent(event);
+}
+
+void VerseRow::mouseMoveEvent(QMouseEvent* event)
+{
+    hold_->move(event);
+    QFrame::mouseMoveEvent(event);
+}
+
 void VerseRow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    const bool was_hold = hold_->release();
+    if (!was_hold && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked(number_);
     QFrame::mouseReleaseEvent(event);
 }

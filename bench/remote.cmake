@@ -1,0 +1,2 @@
+# The remote's benchmark uses the tests' Qt clients.
+target_link_libraries(bench_remote PRIVATE Qt6::Test Qt6::WebSockets PkgConfig::SQLITE3)

@@ -1,0 +1,10 @@
+# The schema the importer writes, checked by running the built tool.
+if(TARGET test_import_schema)
+  if(TARGET import_bibles)
+    add_dependencies(test_import_schema import_bibles)
+    target_compile_definitions(test_import_schema PRIVATE IMPORT_BIBLES_PATH="$<TARGET_FILE:import_bibles>")
+    set_tests_properties(test_import_schema PROPERTIES TIMEOUT 300)
+  else()
+    set_tests_properties(test_import_schema PROPERTIES DISABLED TRUE)
+  endif()
+endif()
