@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFontComboBox>
@@ -687,8 +688,13 @@ int main(int argc, char** argv)
                    R"({"name":"CONTROL","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},)"
                    R"({"name":"PROJ-A","x":1920,"y":0,"width":1280,"height":720,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
     }
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    // Named relative to its folder: a Windows path's drive letter would end
+    // the platform's option at its colon.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(screens_dir.path());
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screens.json");
     QApplication app(argc, argv);
+    QDir::setCurrent(previous);
     TestSettingsDialog test;
     return QTest::qExec(&test, argc, argv);
 }
