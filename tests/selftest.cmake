@@ -25,4 +25,12 @@ if(TARGET test_settings_dialog)
            COMMAND test_settings_dialog ndi_status_line_names_the_backend)
   set_tests_properties(test_settings_dialog_ndi PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;NDI_RUNTIME_DIR_V6=${CMAKE_CURRENT_BINARY_DIR}/fake_ndi")
+  # ... and with a runtime file that is there but cannot be used.
+  if(TARGET not_ndi)
+    add_dependencies(test_settings_dialog not_ndi)
+    add_test(NAME test_settings_dialog_ndi_unusable
+             COMMAND test_settings_dialog ndi_status_line_names_the_backend)
+    set_tests_properties(test_settings_dialog_ndi_unusable PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;NDI_RUNTIME_DIR_V6=$<TARGET_FILE_DIR:not_ndi>")
+  endif()
 endif()

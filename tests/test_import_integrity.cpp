@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -102,6 +103,17 @@ QStringList working_copies(const QString& db)
 QStringList unpack_folders(const QString& temp)
 {
     return QDir(temp).entryList({QStringLiteral("import_bibles-zip-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+// Whether an import holds one of them: it has locked the folder and is
+// unpacking (a folder killed before that is left for an hour, as a live
+// import may be about to lock it).
+bool unpacking(const QString& temp)
+{
+    const QStringList folders = unpack_folders(temp);
+    return std::any_of(folders.begin(), folders.end(), [&](const QString& name) {
+        return QFileInfo::exists(QDir(temp).filePath(name + QStringLiteral("/.held")));
+    });
 }
 
 // Polls until ready() holds or about ten seconds have passed.
@@ -311,8 +323,8 @@ void TestImportIntegrity::killed_zip_import_leaves_nothing_next_time()
         QProcess import;
         import.setProcessEnvironment(with_temp(temp));
         start_import(import, args(db, QStringLiteral("en_zip"), zip));
-        QVERIFY(wait_until([&] { return !unpack_folders(temp).isEmpty() || import.state() == QProcess::NotRunning; }));
-        QVERIFY2(!unpack_folders(temp).isEmpty(), "the import ended before it unpacked");
+        QVERIFY(wait_until([&] { return unpacking(temp) || import.state() == QProcess::NotRunning; }));
+        QVERIFY2(unpacking(temp), "the import ended before it unpacked");
         ::kill(pid_t(import.processId()), signal);
         QVERIFY(import.waitForFinished(10000));
         if (signal == SIGTERM) {
@@ -332,7 +344,7 @@ void TestImportIntegrity::killed_zip_import_leaves_nothing_next_time()
     QProcess running;
     running.setProcessEnvironment(with_temp(temp));
     start_import(running, args(db, QStringLiteral("en_zip"), zip));
-    QVERIFY(wait_until([&] { return !unpack_folders(temp).isEmpty() || running.state() == QProcess::NotRunning; }));
+    QVERIFY(wait_until([&] { return unpacking(temp) || running.state() == QProcess::NotRunning; }));
     const QStringList held = unpack_folders(temp);
     const Run other = import_bibles(args(dir.filePath(QStringLiteral("other.sqlite")), QStringLiteral("en_o"),
                                          write(dir, QStringLiteral("o.tsv"), TSV)), with_temp(temp));

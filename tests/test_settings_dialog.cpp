@@ -5,6 +5,7 @@
 #include "fixture_db.h"
 #include "library.h"
 #include "ndi_out.h"
+#include "ndi_runtime.h"
 #include "pin_guard.h"
 #include "remote_tab.h"
 #include "settings.h"
@@ -659,9 +660,14 @@ void TestSettingsDialog::unwritable_file_keeps_the_values_and_tells_the_operator
 void TestSettingsDialog::ndi_status_line_names_the_backend()
 {
     auto d = open_on("");
-    const QString expected = NdiSender::available()
-        ? "Backend: " + NdiSender::interface_name()
-        : QString("Backend: niciunul — ") + NdiSender::install_hint();
+    // Found, missing, or there and unusable (the last run points at a
+    // library with the runtime's name and none of its functions).
+    const QString unusable = ndi::Runtime::load_error();
+    const QString expected = NdiSender::available() ? "Backend: " + NdiSender::interface_name()
+        : unusable.isEmpty() ? QString("Backend: niciunul — ") + NdiSender::install_hint()
+                             : QString("Backend: inutilizabil: %1 — %2").arg(unusable, NdiSender::install_hint());
+    if (qEnvironmentVariable("NDI_RUNTIME_DIR_V6").endsWith("not_ndi"))
+        QVERIFY2(d->ndi_status->text().contains("NDIlib_initialize"), qPrintable(d->ndi_status->text()));
     QCOMPARE(d->ndi_status->text(), expected);
     QVERIFY(d->ndi_status->text().size() > QString("Backend: ").size());
     if (!NdiSender::available())

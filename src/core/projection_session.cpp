@@ -335,7 +335,7 @@ QList<PageSpan> ProjectionSession::pages_for(const OutputSink& sink, const RefTr
                                              const QList<int>& verses) const
 {
     const auto [first, second] = chapters(passage.book, passage.chapter);
-    const double min_pct = std::clamp(settings_.get_double(QStringLiteral("output/min_text_pct")), 0.0, 50.0);
+    const double min_pct = std::clamp(settings_.output_min_text_pct(), 0.0, 50.0);
     return paginate(verse_lengths(first, second, verses), [&](int from, int to) {
         return sink.readable(passage_slide(sink.config(), sink.kind(), passage, verses, {from, to}), min_pct);
     });
@@ -381,7 +381,7 @@ int ProjectionSession::page_on(int sink_index) const
 void ProjectionSession::apply_transition()
 {
     // Clamped so a hand-edited file cannot hold the screens in a fade.
-    const int ms = std::clamp(settings_.get_int(QStringLiteral("output/transition_ms")), 0, 1000);
+    const int ms = std::clamp(settings_.output_transition_ms(), 0, 1000);
     for (OutputSink* sink : std::as_const(sinks_))
         sink->set_transition(ms);
 }

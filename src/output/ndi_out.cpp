@@ -160,12 +160,12 @@ QString NdiSender::install_hint()
 
 bool NdiSender::transparent() const
 {
-    return m_settings.get_string(QStringLiteral("ndi/background")) == QLatin1String("transparent");
+    return m_settings.ndi_background() == QLatin1String("transparent");
 }
 
 QString NdiSender::start()
 {
-    if (!m_settings.get_bool(QStringLiteral("ndi/enabled"))) {
+    if (!m_settings.ndi_enabled()) {
         m_status = QStringLiteral("disabled");
         return m_status;
     }
@@ -177,12 +177,12 @@ QString NdiSender::start()
         return m_status;
     }
 
-    QString name = m_settings.get_string(QStringLiteral("ndi/name"));
+    QString name = m_settings.ndi_name();
     if (name.isEmpty())
         name = QString::fromLatin1(DEFAULT_SOURCE_NAME);
-    const int fps = std::clamp(m_settings.get_int(QStringLiteral("ndi/fps")), 1, 60);
-    const int width = m_settings.get_int(QStringLiteral("ndi/width"));
-    const int height = m_settings.get_int(QStringLiteral("ndi/height"));
+    const int fps = std::clamp(m_settings.ndi_fps(), 1, 60);
+    const int width = m_settings.ndi_width();
+    const int height = m_settings.ndi_height();
     const bool alpha = transparent();
 
     auto fail = [this](const QString& reason) {
@@ -339,8 +339,8 @@ void NdiSender::set_frame(const QImage& image)
 {
     if (!m_sender || image.isNull())
         return;
-    const int width = m_settings.get_int(QStringLiteral("ndi/width"));
-    const int height = m_settings.get_int(QStringLiteral("ndi/height"));
+    const int width = m_settings.ndi_width();
+    const int height = m_settings.ndi_height();
     // A hand-edited size takes effect (or is refused) at the next start;
     // until then the cached frame stays as it was.
     if (!frame_size_ok(width, height))

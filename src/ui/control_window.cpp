@@ -1335,7 +1335,7 @@ void ControlWindow::_configure_ndi()
     ndi_sink_->set_config(stream_config(settings));
     const auto [width, height] = stream_size(settings);
     ndi_sink_->set_size(QSize(width, height));
-    ndi_sink_->set_frame_rate(settings.get_int(QStringLiteral("ndi/fps")));
+    ndi_sink_->set_frame_rate(settings.ndi_fps());
 }
 
 void ControlWindow::_attach_sinks()

@@ -2,6 +2,7 @@
 
 #include "library.h"
 #include "ndi_out.h"
+#include "ndi_runtime.h"
 #include "remote_tab.h"
 #include "settings.h"
 #include "theme.h"
@@ -318,22 +319,22 @@ QWidget* SettingsDialog::_tab_look()
     theme_cb = new QComboBox;
     for (const auto& theme : THEMES)
         theme_cb->addItem(theme.second, theme.first);
-    choose(theme_cb, s.get_string("ui/theme"));
+    choose(theme_cb, s.ui_theme());
 
     ui_lang = new QComboBox;
     ui_lang->addItem("Română", "ro");
     ui_lang->addItem("English", "en");
     // Anything but "ro" means English, as the interface strings read it.
-    ui_lang->setCurrentIndex(s.get_string("lang/ui") == "ro" ? 0 : 1);
+    ui_lang->setCurrentIndex(s.lang_ui() == "ro" ? 0 : 1);
 
     layout_cb = new QComboBox;
     layout_cb->addItem("Un singur bloc  ·  carte / capitol / verset pe rând", "block");
     layout_cb->addItem("Trei coloane  ·  toate deodată", "columns");
-    choose(layout_cb, s.get_string("ui/layout"));
+    choose(layout_cb, s.ui_layout());
 
-    touch_scale = _spin(s.get_double("ui/touch_scale"), 0.8, 2.0, "×", 0.05);
+    touch_scale = _spin(s.ui_touch_scale(), 0.8, 2.0, "×", 0.05);
     auto_project = new QCheckBox("Proiectează automat la atingerea versetului");
-    auto_project->setChecked(s.get_bool("ui/auto_project"));
+    auto_project->setChecked(s.ui_auto_project());
 
     form->addRow("Temă:", theme_cb);
     form->addRow("Limba interfeței:", ui_lang);
@@ -349,10 +350,10 @@ QWidget* SettingsDialog::_tab_languages()
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
 
-    primary_cb = _translation_combo(s.get_string("lang/primary"));
-    secondary_cb = _translation_combo(s.get_string("lang/secondary"));
+    primary_cb = _translation_combo(s.lang_primary());
+    secondary_cb = _translation_combo(s.lang_secondary());
     show_secondary = new QCheckBox("Afișează a doua limbă / Show second language");
-    show_secondary->setChecked(s.get_bool("lang/show_secondary"));
+    show_secondary->setChecked(s.lang_show_secondary());
 
     form->addRow("Prima limbă / First:", primary_cb);
     form->addRow("A doua limbă / Second:", secondary_cb);
@@ -398,8 +399,8 @@ QWidget* SettingsDialog::_tab_type()
     // The screen itself.
     auto* screen_box = new QGroupBox("Ecranul de proiecție");
     auto* screen_form = new QFormLayout(screen_box);
-    bg_color = new ColorButton(s.get_string("output/bg_color"));
-    bg_image = new QLineEdit(s.get_string("output/bg_image"));
+    bg_color = new ColorButton(s.output_bg_color());
+    bg_image = new QLineEdit(s.output_bg_image());
     bg_image->setObjectName("textField");
     auto* image_row = new QWidget;
     auto* image_layout = new QHBoxLayout(image_row);
@@ -408,15 +409,15 @@ QWidget* SettingsDialog::_tab_type()
     auto* browse = small_button("…", 48);
     connect(browse, &QPushButton::clicked, this, &SettingsDialog::_pick_image);
     image_layout->addWidget(browse);
-    margin = _spin(s.get_double("output/margin_pct"), 0, 25, " %");
-    gap = _spin(s.get_double("output/gap_pct"), 0, 25, " %");
+    margin = _spin(s.output_margin_pct(), 0, 25, " %");
+    gap = _spin(s.output_gap_pct(), 0, 25, " %");
     show_ref = new QCheckBox("Afișează referința pe ecran");
-    show_ref->setChecked(s.get_bool("output/show_reference"));
-    ref_size = _spin(s.get_double("output/reference_pct"), 1, 12, " %");
-    ref_color = new ColorButton(s.get_string("output/reference_color"));
-    min_text = _spin(s.get_double("output/min_text_pct"), 1, 10, " % din înălțime");
+    show_ref->setChecked(s.output_show_reference());
+    ref_size = _spin(s.output_reference_pct(), 1, 12, " %");
+    ref_color = new ColorButton(s.output_reference_color());
+    min_text = _spin(s.output_min_text_pct(), 1, 10, " % din înălțime");
     min_text->setToolTip("Un pasaj care nu încape la această mărime se împarte în pagini de versete întregi.");
-    transition = int_spin(s.get_int("output/transition_ms"), 0, 1000);
+    transition = int_spin(s.output_transition_ms(), 0, 1000);
     transition->setSingleStep(50);
     transition->setSuffix(" ms");
     transition->setSpecialValueText("Fără (tăietură)");
@@ -433,13 +434,13 @@ QWidget* SettingsDialog::_tab_type()
     // First language block.
     auto* first_box = new QGroupBox("Prima limbă");
     auto* first_form = new QFormLayout(first_box);
-    f1 = font_combo(s.get_string("primary/font"));
-    c1 = new ColorButton(s.get_string("primary/color"));
-    k1 = new ColorButton(s.get_string("primary/bg_color"), true);
+    f1 = font_combo(s.primary_font());
+    c1 = new ColorButton(s.primary_color());
+    k1 = new ColorButton(s.primary_bg_color(), true);
     b1 = new QCheckBox("Bold");
-    b1->setChecked(s.get_bool("primary/bold"));
-    m1 = _spin(s.get_double("primary/max_pct"), 2, 20, " % din înălțime");
-    w1 = _spin(s.get_double("primary/weight_pct"), 20, 80, " % spațiu");
+    b1->setChecked(s.primary_bold());
+    m1 = _spin(s.primary_max_pct(), 2, 20, " % din înălțime");
+    w1 = _spin(s.primary_weight_pct(), 20, 80, " % spațiu");
     first_form->addRow("Font:", f1);
     first_form->addRow("Culoare text:", c1);
     first_form->addRow("Fundal bloc:", _color_row(k1));
@@ -451,13 +452,13 @@ QWidget* SettingsDialog::_tab_type()
     auto* second_box = new QGroupBox("A doua limbă");
     auto* second_form = new QFormLayout(second_box);
     same_font = new QCheckBox("Același font ca prima limbă / Same font as the first");
-    same_font->setChecked(s.get_bool("type/same_font"));
-    f2 = font_combo(s.get_string("secondary/font"));
-    c2 = new ColorButton(s.get_string("secondary/color"));
-    k2 = new ColorButton(s.get_string("secondary/bg_color"), true);
+    same_font->setChecked(s.type_same_font());
+    f2 = font_combo(s.secondary_font());
+    c2 = new ColorButton(s.secondary_color());
+    k2 = new ColorButton(s.secondary_bg_color(), true);
     b2 = new QCheckBox("Bold");
-    b2->setChecked(s.get_bool("secondary/bold"));
-    m2 = _spin(s.get_double("secondary/max_pct"), 2, 20, " % din înălțime");
+    b2->setChecked(s.secondary_bold());
+    m2 = _spin(s.secondary_max_pct(), 2, 20, " % din înălțime");
     second_form->addRow(QString(), same_font);
     second_form->addRow("Font:", f2);
     second_form->addRow("Culoare text:", c2);
@@ -482,33 +483,33 @@ QWidget* SettingsDialog::_tab_ndi()
     auto* form = new QFormLayout(page);
 
     ndi_enabled = new QCheckBox("Trimite ieșirea ca sursă NDI");
-    ndi_enabled->setChecked(s.get_bool("ndi/enabled"));
-    ndi_name = new QLineEdit(s.get_string("ndi/name"));
+    ndi_enabled->setChecked(s.ndi_enabled());
+    ndi_name = new QLineEdit(s.ndi_name());
     ndi_name->setObjectName("textField");
-    ndi_fps = int_spin(s.get_int("ndi/fps"), 1, 60);
-    ndi_w = int_spin(s.get_int("ndi/width"), 320, 3840);
-    ndi_h = int_spin(s.get_int("ndi/height"), 240, 2160);
+    ndi_fps = int_spin(s.ndi_fps(), 1, 60);
+    ndi_w = int_spin(s.ndi_width(), 320, 3840);
+    ndi_h = int_spin(s.ndi_height(), 240, 2160);
 
     auto* look = new QGroupBox("Ce trimite și cum arată fluxul NDI");
     auto* look_form = new QFormLayout(look);
     ndi_mode = mode_combo();
-    choose(ndi_mode, s.get_string("ndi/mode"));
+    choose(ndi_mode, s.ndi_mode());
     ndi_top = top_combo();
-    choose(ndi_top, s.get_string("ndi/top"));
+    choose(ndi_top, s.ndi_top());
     ndi_bg_mode = new QComboBox;
     ndi_bg_mode->addItem("Ca pe proiector / Same as projector", "projector");
     ndi_bg_mode->addItem("Transparent (alpha)", "transparent");
     ndi_bg_mode->addItem("Altă culoare / Custom colour", "custom");
-    choose(ndi_bg_mode, s.get_string("ndi/background"));
-    ndi_bg = new ColorButton(s.get_string("ndi/bg_color"));
+    choose(ndi_bg_mode, s.ndi_background());
+    ndi_bg = new ColorButton(s.ndi_bg_color());
     ndi_text_mode = new QComboBox;
     ndi_text_mode->addItem("Ca pe proiector / Same as projector", "projector");
     ndi_text_mode->addItem("Culori proprii / Own colours", "custom");
-    choose(ndi_text_mode, s.get_string("ndi/text_mode"));
-    ndi_c1 = new ColorButton(s.get_string("ndi/primary_color"));
-    ndi_c2 = new ColorButton(s.get_string("ndi/secondary_color"));
+    choose(ndi_text_mode, s.ndi_text_mode());
+    ndi_c1 = new ColorButton(s.ndi_primary_color());
+    ndi_c2 = new ColorButton(s.ndi_secondary_color());
     ndi_plain = new QCheckBox("Fără dungile colorate din spatele limbilor");
-    ndi_plain->setChecked(s.get_bool("ndi/plain_blocks"));
+    ndi_plain->setChecked(s.ndi_plain_blocks());
 
     look_form->addRow("Limbi:", ndi_mode);
     look_form->addRow("Ordine:", ndi_top);
@@ -527,9 +528,12 @@ QWidget* SettingsDialog::_tab_ndi()
     _sync_ndi();
 
     // The same interface name the sender's running status shows in brackets.
-    const QString backend = NdiSender::available()
-        ? NdiSender::interface_name()
-        : QString("niciunul — ") + NdiSender::install_hint();
+    // A runtime file that is there but unusable is named with the loader's
+    // reason: "none" would send the operator to install what is installed.
+    const QString unusable = ndi::Runtime::load_error();
+    const QString backend = NdiSender::available() ? NdiSender::interface_name()
+        : unusable.isEmpty() ? QString("niciunul — ") + NdiSender::install_hint()
+                             : QString("inutilizabil: %1 — %2").arg(unusable, NdiSender::install_hint());
     ndi_status = note("Backend: " + backend);
 
     form->addRow(QString(), ndi_enabled);
@@ -624,61 +628,61 @@ void SettingsDialog::_sync_ndi()
 
 void SettingsDialog::_save()
 {
-    s.set("ui/theme", data_of(theme_cb));
-    s.set("lang/ui", data_of(ui_lang));
+    s.set_ui_theme(data_of(theme_cb));
+    s.set_lang_ui(data_of(ui_lang));
     const RemoteTab::Values remote = remote_tab->values();
     s.set_remote_enabled(remote.enabled);
     s.set_remote_port(remote.port);
     s.set_remote_pin(remote.pin);
-    s.set("ui/layout", data_of(layout_cb));
-    s.set("ui/touch_scale", touch_scale->value());
-    s.set("ui/auto_project", auto_project->isChecked());
-    s.set("lang/primary", data_of(primary_cb));
-    s.set("lang/secondary", data_of(secondary_cb));
-    s.set("lang/show_secondary", show_secondary->isChecked());
+    s.set_ui_layout(data_of(layout_cb));
+    s.set_ui_touch_scale(touch_scale->value());
+    s.set_ui_auto_project(auto_project->isChecked());
+    s.set_lang_primary(data_of(primary_cb));
+    s.set_lang_secondary(data_of(secondary_cb));
+    s.set_lang_show_secondary(show_secondary->isChecked());
 
     QList<ScreenConfig> screens;
     for (const ScreenRow* row : _screen_rows)
         screens.append(row->config());
     s.set_screens(screens);
-    s.set("output/screen", screens.isEmpty() ? -1 : screens.first().screen);
+    s.set_output_screen(screens.isEmpty() ? -1 : screens.first().screen);
 
-    s.set("output/bg_color", bg_color->color());
-    s.set("output/bg_image", bg_image->text().trimmed());
-    s.set("output/margin_pct", margin->value());
-    s.set("output/gap_pct", gap->value());
-    s.set("output/show_reference", show_ref->isChecked());
-    s.set("output/reference_pct", ref_size->value());
-    s.set("output/reference_color", ref_color->color());
-    s.set("output/min_text_pct", min_text->value());
-    s.set("output/transition_ms", transition->value());
-    s.set("primary/font", f1->currentFont().family());
-    s.set("primary/color", c1->color());
-    s.set("primary/bg_color", k1->color());
-    s.set("primary/bold", b1->isChecked());
-    s.set("primary/max_pct", m1->value());
-    s.set("primary/weight_pct", w1->value());
-    s.set("type/same_font", same_font->isChecked());
-    s.set("secondary/font", f2->currentFont().family());
-    s.set("secondary/color", c2->color());
-    s.set("secondary/bg_color", k2->color());
-    s.set("secondary/bold", b2->isChecked());
-    s.set("secondary/max_pct", m2->value());
+    s.set_output_bg_color(bg_color->color());
+    s.set_output_bg_image(bg_image->text().trimmed());
+    s.set_output_margin_pct(margin->value());
+    s.set_output_gap_pct(gap->value());
+    s.set_output_show_reference(show_ref->isChecked());
+    s.set_output_reference_pct(ref_size->value());
+    s.set_output_reference_color(ref_color->color());
+    s.set_output_min_text_pct(min_text->value());
+    s.set_output_transition_ms(transition->value());
+    s.set_primary_font(f1->currentFont().family());
+    s.set_primary_color(c1->color());
+    s.set_primary_bg_color(k1->color());
+    s.set_primary_bold(b1->isChecked());
+    s.set_primary_max_pct(m1->value());
+    s.set_primary_weight_pct(w1->value());
+    s.set_type_same_font(same_font->isChecked());
+    s.set_secondary_font(f2->currentFont().family());
+    s.set_secondary_color(c2->color());
+    s.set_secondary_bg_color(k2->color());
+    s.set_secondary_bold(b2->isChecked());
+    s.set_secondary_max_pct(m2->value());
 
     const QString name = ndi_name->text().trimmed();
-    s.set("ndi/enabled", ndi_enabled->isChecked());
-    s.set("ndi/name", name.isEmpty() ? QStringLiteral("Versalume") : name);
-    s.set("ndi/fps", ndi_fps->value());
-    s.set("ndi/width", ndi_w->value());
-    s.set("ndi/height", ndi_h->value());
-    s.set("ndi/mode", data_of(ndi_mode));
-    s.set("ndi/top", data_of(ndi_top));
-    s.set("ndi/background", data_of(ndi_bg_mode));
-    s.set("ndi/bg_color", ndi_bg->color());
-    s.set("ndi/text_mode", data_of(ndi_text_mode));
-    s.set("ndi/primary_color", ndi_c1->color());
-    s.set("ndi/secondary_color", ndi_c2->color());
-    s.set("ndi/plain_blocks", ndi_plain->isChecked());
+    s.set_ndi_enabled(ndi_enabled->isChecked());
+    s.set_ndi_name(name.isEmpty() ? QStringLiteral("Versalume") : name);
+    s.set_ndi_fps(ndi_fps->value());
+    s.set_ndi_width(ndi_w->value());
+    s.set_ndi_height(ndi_h->value());
+    s.set_ndi_mode(data_of(ndi_mode));
+    s.set_ndi_top(data_of(ndi_top));
+    s.set_ndi_background(data_of(ndi_bg_mode));
+    s.set_ndi_bg_color(ndi_bg->color());
+    s.set_ndi_text_mode(data_of(ndi_text_mode));
+    s.set_ndi_primary_color(ndi_c1->color());
+    s.set_ndi_secondary_color(ndi_c2->color());
+    s.set_ndi_plain_blocks(ndi_plain->isChecked());
 
     // The values stay in the store for this run either way; a read-only
     // program folder only costs them at the next start, and the operator

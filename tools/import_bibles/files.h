@@ -25,6 +25,11 @@ public:
     // Takes the lock; when someone holds it, prints waiting_message on
     // stderr and waits until it is free.
     void lock(const QString& waiting_message);
+#ifndef Q_OS_WIN
+    // The open file that holds the lock: a child that inherits it holds the
+    // lock too, until both have closed it.
+    int fd() const { return fd_; }
+#endif
 
 private:
     QString path_;

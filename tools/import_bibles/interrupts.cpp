@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #ifndef Q_OS_WIN
 #include <pthread.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -44,12 +46,22 @@ Registry& registry()
 #ifndef Q_OS_WIN
     for (const qint64 pid : r.children)
         ::kill(pid_t(pid), SIGKILL);
+    // Dead before anything is removed, so no child writes into a folder
+    // after it is gone.
+    for (const qint64 pid : r.children)
+        ::waitpid(pid_t(pid), nullptr, 0);
 #endif
     for (const auto& [id, path] : r.paths) {
-        if (QFileInfo(path).isDir())
-            QDir(path).removeRecursively();
-        else
-            QFile::remove(path);
+        // A killed child dies a moment after the signal, and may write one
+        // more file meanwhile; tried again until the path is gone (bounded).
+        for (int attempt = 0; attempt < 200 && QFileInfo::exists(path); ++attempt) {
+            if (QFileInfo(path).isDir())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+            if (QFileInfo::exists(path))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     std::fputs("\nerror: interrupted\n", stderr);
     std::fflush(stderr);

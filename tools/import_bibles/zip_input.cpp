@@ -5,13 +5,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <csignal>
+#include <optional>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/resource.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -90,12 +93,17 @@ qint64 folder_bytes(const QString& folder)
 // Unpacks within the limits even when the listing lies about the sizes: the
 // child may write no file larger than a member may be, and the folder is
 // watched while it grows.
-void unpack(const QString& program, const QString& zip, const QString& into)
+void unpack(const QString& program, const QString& zip, const QString& into, const FileLock& held)
 {
     QProcess process;
 #ifdef Q_OS_UNIX
-    process.setChildProcessModifier([] {
+    const int held_fd = held.fd();
+    process.setChildProcessModifier([held_fd] {
         restore_signals_in_child();
+        // unzip keeps the folder's lock for as long as it may still write
+        // into it, even a moment past a killed import.
+        if (held_fd >= 0)
+            fcntl(held_fd, F_SETFD, fcntl(held_fd, F_GETFD) & ~FD_CLOEXEC);
 #ifdef Q_OS_LINUX
         // A killed import takes its unzip with it, so nothing writes into a
         // folder the next import is removing.
@@ -104,11 +112,19 @@ void unpack(const QString& program, const QString& zip, const QString& into)
         const rlimit limit{rlim_t(MAX_ZIP_MEMBER_BYTES), rlim_t(MAX_ZIP_MEMBER_BYTES)};
         setrlimit(RLIMIT_FSIZE, &limit);
     });
+#else
+    Q_UNUSED(held);
 #endif
-    process.start(program, {QStringLiteral("-qq"), QStringLiteral("-o"), zip, QStringLiteral("-d"), into});
-    if (!process.waitForStarted(-1))
-        throw ImportError(QStringLiteral("%1: cannot run unzip: %2").arg(zip, process.errorString()));
-    const KillOnInterrupt stop(process.processId());
+    std::optional<KillOnInterrupt> stop;
+    {
+        // Watched from its first moment: an interrupt that came before it is
+        // watched would remove the folder while it still writes into it.
+        const auto no_interrupt = hold_interrupts();
+        process.start(program, {QStringLiteral("-qq"), QStringLiteral("-o"), zip, QStringLiteral("-d"), into});
+        if (!process.waitForStarted(-1))
+            throw ImportError(QStringLiteral("%1: cannot run unzip: %2").arg(zip, process.errorString()));
+        stop.emplace(process.processId());
+    }
     while (!process.waitForFinished(250)) {
         if (process.state() == QProcess::NotRunning)
             break;
@@ -139,12 +155,17 @@ UnpackedZip::UnpackedZip(const QString& zip)
                                   .arg(zip, QDir::tempPath(), folder_->errorString()));
         cleanup_.watch(folder_->path());
     }
-    held_ = std::make_unique<FileLock>(QDir(folder_->path()).filePath(HELD_FILE));
+    // Locked under another name and then renamed, so that another import
+    // never finds the lock file there and not yet locked.
+    const QString held = QDir(folder_->path()).filePath(HELD_FILE);
+    held_ = std::make_unique<FileLock>(held + QStringLiteral("-new"));
     held_->try_lock();
+    if (!QFile::rename(held + QStringLiteral("-new"), held))
+        throw ImportError(QStringLiteral("%1: cannot lock the folder to unpack it in: %2").arg(zip, folder_->path()));
     // An absolute path, so that no file name is taken for an option.
     const QString archive = QFileInfo(zip).absoluteFilePath();
     check_listing(program, archive);
-    unpack(program, archive, folder_->path());
+    unpack(program, archive, folder_->path(), *held_);
 }
 
 void remove_stale_unpack_folders()
