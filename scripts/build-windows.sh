@@ -222,6 +222,9 @@ emulator() {
   echo "$list"
 }
 
+# The network remote is left out: it needs Qt's HttpServer and WebSockets
+# modules, and the package archive this machine reaches serves no source for
+# them (qt6-httpserver, qt6-websockets), so this Qt for Windows has neither.
 build_program() {
   local qt=$1 sqlite=$2
   log "building the program into $OUT"
@@ -233,6 +236,7 @@ build_program() {
         -DCMAKE_PREFIX_PATH="$qt;$sqlite" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$(emulator "$qt")" \
+        -DVERSALUME_REMOTE=OFF \
         > "$OUT/configure.log" 2>&1 || { tail -40 "$OUT/configure.log"; exit 1; }
   PKG_CONFIG_LIBDIR=$sqlite/lib/pkgconfig cmake --build "$OUT" -j"$JOBS"
 }

@@ -6,8 +6,10 @@
 #include "library.h"
 #include "ndi_out.h"
 #include "ndi_runtime.h"
+#ifdef VERSALUME_REMOTE
 #include "pin_guard.h"
 #include "remote_tab.h"
+#endif
 #include "settings.h"
 #include "settings_dialog.h"
 
@@ -164,7 +166,9 @@ const QStringList SAVED_KEYS{
     "secondary/max_pct", "ndi/enabled", "ndi/name", "ndi/fps", "ndi/width", "ndi/height",
     "ndi/mode", "ndi/top", "ndi/background", "ndi/bg_color", "ndi/text_mode",
     "ndi/primary_color", "ndi/secondary_color", "ndi/plain_blocks",
+#ifdef VERSALUME_REMOTE
     "remote/enabled", "remote/port", "remote/pin",
+#endif
 };
 
 } // namespace
@@ -232,8 +236,12 @@ void TestSettingsDialog::shows_stored_values_with_the_selection_rule()
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i)
         titles << tabs->tabText(i);
-    QCOMPARE(titles, QStringList({"Aspect / Theme", "Limbi / Languages", "Ecrane / Screens",
-                                  "Text / Typography", "NDI", "Telecomandă / Remote"}));
+    QStringList expected_titles{"Aspect / Theme", "Limbi / Languages", "Ecrane / Screens",
+                                "Text / Typography", "NDI"};
+#ifdef VERSALUME_REMOTE
+    expected_titles << "Telecomandă / Remote";
+#endif
+    QCOMPARE(titles, expected_titles);
 
     QCOMPARE(d->theme_cb->currentText(), QString("Întunecat"));
     QCOMPARE(d->ui_lang->currentText(), QString("English"));
@@ -350,11 +358,13 @@ void TestSettingsDialog::operator_edits_reach_the_file_on_ok()
     d->ndi_c2->set_color("#222222");
     click(d->ndi_plain);
 
+#ifdef VERSALUME_REMOTE
     // The remote: turned on (a PIN is made), another port, the PIN changed.
     click(d->remote_tab->enabled);
     QVERIFY(PinGuard::is_valid_pin(d->remote_tab->pin->text()));
     set_spin(d->remote_tab->port, "5000");
     replace_text(d->remote_tab->pin, "135790");
+#endif
 
     QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
                       Qt::LeftButton);
@@ -407,9 +417,11 @@ void TestSettingsDialog::operator_edits_reach_the_file_on_ok()
         {"ndi/primary_color", "#111111"},
         {"ndi/secondary_color", "#222222"},
         {"ndi/plain_blocks", "true"},
+#ifdef VERSALUME_REMOTE
         {"remote/enabled", "true"},
         {"remote/port", "5000"},
         {"remote/pin", "135790"},
+#endif
     };
     QCOMPARE(QStringList(expected.keys()).size(), SAVED_KEYS.size());
     for (const QString& key : SAVED_KEYS)

@@ -10,7 +10,9 @@
 #include "plan_dialog.h"
 #include "plan_runner.h"
 #include "projection_session.h"
+#ifdef VERSALUME_REMOTE
 #include "remote_link.h"
+#endif
 #include "screen_policy.h"
 #include "search_worker.h"
 #include "settings_dialog.h"
@@ -265,8 +267,10 @@ void ControlWindow::start()
     if (started_)
         return;
     started_ = true;
+#ifdef VERSALUME_REMOTE
     remote_ = new RemoteLink(*session_, this);
     remote_->apply_settings();
+#endif
     // Runs once the window is shown and has a native window, so the
     // automatic outputs_ can avoid the control window's own screen.
     QTimer::singleShot(0, this, &ControlWindow::_start_output);
@@ -1533,8 +1537,10 @@ void ControlWindow::apply_settings()
     // The sender must be running before the live slide is pushed again: a
     // frame handed to a stopped sender is dropped.
     _start_output();
+#ifdef VERSALUME_REMOTE
     if (remote_)
         remote_->apply_settings();
+#endif
     QString note;
     if (session_->live() && _on_air() && !session_->refresh_live())
         note = session_->read_error_note();
