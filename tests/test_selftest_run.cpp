@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "wine.h"
+
 using namespace versalume;
 
 namespace {
@@ -224,7 +226,11 @@ void TestSelftestRun::passes_and_reports_every_line()
     // history and the window's geometry.
     const QString ini = ini_text();
     QVERIFY2(ini.contains(QRegularExpression(R"(list=\"?43,3,16)")), qPrintable(ini));
-    QVERIFY2(ini.contains("geometry="), qPrintable(ini));
+    // Wine without a display makes no native window, so the window closes
+    // without a close event there; the Windows build's folder self-test
+    // under Xvfb checks the geometry instead.
+    if (!under_wine())
+        QVERIFY2(ini.contains("geometry="), qPrintable(ini));
 }
 
 void TestSelftestRun::english_primary_passes_as_john()
