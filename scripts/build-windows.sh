@@ -137,8 +137,9 @@ EOF
 build_qt() {
   local prefix; prefix=$(qt_prefix)
   if [ -f "$prefix/.complete" ]; then log "Qt for Windows: $prefix (cached)"; return 0; fi
-  local work=$CACHE/work-$(basename "$prefix") started=$SECONDS
+  local work=$CACHE/work-$(basename "$prefix") started=$SECONDS note=""
   if [ -f "$work/build/build.ninja" ]; then
+    note=" (the last of several runs: the build was resumed)"
     # An interrupted build of the same recipe (the folder is named after it)
     # goes on where it stopped.
     log "resuming the build of Qt for Windows in $work"
@@ -154,7 +155,7 @@ build_qt() {
   cmake --build "$work/build" -j"$JOBS"
   cmake --install "$work/build" --prefix "$prefix" > /dev/null
   qt_recipe > "$prefix/recipe.txt"
-  echo "$(( SECONDS - started )) s on $(nproc) cores" > "$prefix/build-time.txt"
+  echo "$(( SECONDS - started )) s on $(nproc) cores$note" > "$prefix/build-time.txt"
   touch "$prefix/.complete"
   rm -rf "$work"
   log "Qt for Windows built in $(( (SECONDS - started) / 60 )) min"
@@ -321,8 +322,14 @@ WINE_RUN=$ROOT/scripts/windows/wine-run
 prepare_wine() {
   export WINEPREFIX=${WINEPREFIX:-$CACHE/wine} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
   wineserver -k 2>/dev/null || true
+  # Debian's DejaVu folder also holds a math face, which the offscreen
+  # platform takes for the missing default family ("Sans Serif"); its empty
+  # line is taller than a line of digits, so only the text faces go in.
+  local fonts=$CACHE/fonts
+  mkdir -p "$fonts"
+  cp /usr/share/fonts/truetype/dejavu/DejaVu{Sans,Serif}*.ttf "$fonts/"
   wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ \
-       /d 'Z:\usr\share\fonts\truetype\dejavu' /f > /dev/null
+       /d "Z:${fonts//\//\\}" /f > /dev/null
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f > /dev/null
   wineserver -k 2>/dev/null || true
 }
@@ -351,6 +358,10 @@ test_windows() {
   tr -d '\r' < "$report" | sed 's/^/    /'
   if [ $rc -ne 0 ] || ! tr -d '\r' < "$report" | grep -q '^  result *: OK'; then
     echo "Windows self-test failed (exit code $rc)" >&2; failed=1
+  fi
+  # Closing the window saved its geometry, as the program's close does.
+  if ! grep -q '^geometry=' "$where/halvern.ini" 2>/dev/null; then
+    echo "Windows self-test left no window geometry in halvern.ini" >&2; failed=1
   fi
   rm -rf "$tmp"
   return $failed
