@@ -449,7 +449,11 @@ void TestSettingsDialog::ok_without_changes_writes_every_key()
     d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
 
     const auto ini = read_ini(ini_path);
+#ifdef VERSALUME_REMOTE
     QCOMPARE(SAVED_KEYS.size(), 47);
+#else
+    QCOMPARE(SAVED_KEYS.size(), 44);   // the remote's three keys are not offered
+#endif
     for (const QString& key : SAVED_KEYS)
         QVERIFY2(ini.contains(key), qPrintable(key));
     QCOMPARE(ini.value("ndi/name"), QString("Versalume"));
