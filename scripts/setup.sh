@@ -7,8 +7,9 @@ PACKAGES=(cmake g++ make pkg-config ccache qt6-base-dev libsqlite3-dev
           libsword-dev libsword-utils sword-text-kjv sword-text-web
           fonts-dejavu-core xvfb x11-xserver-utils xauth imagemagick xdotool xz-utils unzip zip
           libxtst-dev libxdamage-dev qt6-httpserver-dev qt6-websockets-dev)
-# Only the tests need these: the remote's pages are checked in a real browser.
-TEST_PACKAGES=(chromium)
+# Only the tests need these: the remote's pages are checked in a real browser,
+# and the Remote tab's QR code is read back by a decoder.
+TEST_PACKAGES=(chromium zbar-tools)
 
 # ensure_packages [--tests]: the build's packages, and with --tests the tests' too.
 ensure_packages() {

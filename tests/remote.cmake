@@ -3,7 +3,7 @@
 if(NOT VERSALUME_REMOTE)
   return()
 endif()
-foreach(name test_remote_units test_remote_server test_remote_browser test_remote_tab test_remote_session)
+foreach(name test_remote_units test_remote_server test_remote_browser test_remote_tab test_remote_session test_remote_window)
   target_link_libraries(${name} PRIVATE versalume_remote)
 endforeach()
 

@@ -115,7 +115,8 @@ inline int raw_status(const QByteArray& answer)
     return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
 }
 
-// A WebSocket client that keeps every text message it receives.
+// A WebSocket client that keeps every text message it receives, the plan's
+// apart.
 class WsClient : public QObject {
 public:
     explicit WsClient(QObject* parent = nullptr) : QObject(parent)
@@ -124,7 +125,13 @@ public:
         connect(&socket, &QWebSocket::disconnected, this, [this] { settled = true; });
         connect(&socket, &QWebSocket::textMessageReceived, this,
                 [this](const QString& m) {
-                    messages.append(QJsonDocument::fromJson(m.toUtf8()).object());
+                    const QJsonObject message = QJsonDocument::fromJson(m.toUtf8()).object();
+                    // The plan comes on its own, when it changes.
+                    if (message.value("type") == QLatin1String("plan")) {
+                        plans.append(message);
+                        return;
+                    }
+                    messages.append(message);
                     if (on_message)
                         on_message();
                 });
@@ -144,7 +151,8 @@ public:
     QJsonObject last() const { return messages.isEmpty() ? QJsonObject() : messages.last(); }
 
     QWebSocket socket;
-    QList<QJsonObject> messages;
+    QList<QJsonObject> messages;   // all but the plan's
+    QList<QJsonObject> plans;
     std::function<void()> on_message;
     bool settled = false;
 };

@@ -58,7 +58,16 @@ public:
         return {};
     }
 
+    RemotePlan plan() const override { return plan_now; }
+    QString take_plan_item(int row, bool project) override
+    {
+        calls << QString("plan %1%2").arg(row).arg(project ? " project" : "");
+        plan_now.current = row;
+        return {};
+    }
+
     RemoteState current;
+    RemotePlan plan_now;
     QStringList calls;
 };
 

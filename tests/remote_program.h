@@ -19,8 +19,10 @@ class RunningProgram {
 public:
     ~RunningProgram() { stop(); }
 
-    // Empty on success, else what went wrong.
-    QString start(const QString& exe, const QByteArray& pin, const QString& lang = "ro")
+    // Empty on success, else what went wrong. plan: the service plan kept
+    // beside the settings, one reference a line.
+    QString start(const QString& exe, const QByteArray& pin, const QString& lang = "ro",
+                  const QByteArray& plan = {})
     {
         if (!folder_.isValid())
             return "no temporary folder";
@@ -38,6 +40,11 @@ public:
                   + "\n\n[remote]\nenabled=true\nport=" + QByteArray::number(port_)
                   + "\npin=" + pin + "\n");
         ini.close();
+        if (!plan.isEmpty()) {
+            QFile kept(folder_.filePath("service_plan.txt"));
+            if (!kept.open(QIODevice::WriteOnly) || kept.write(plan) != plan.size())
+                return "cannot write the plan";
+        }
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})

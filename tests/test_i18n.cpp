@@ -16,6 +16,7 @@ const char* const KEYS[] = {
     "plan_unread", "plan_not_reference", "plan_several_books", "plan_no_chapter", "plan_no_such_chapter",
     "plan_no_such_verse", "plan_unread_note", "plan_end", "plan_text_title", "plan_text_hint", "plan_open",
     "plan_save", "plan_store_failed",
+    "remote_port_busy", "remote_failed",
 };
 
 } // namespace
@@ -123,11 +124,12 @@ void TestI18n::placeholders()
              QStringLiteral("NDI: Versalume"));
     QCOMPARE(fill(versalume::tr(QStringLiteral("ro"), QStringLiteral("page")), QStringLiteral("2/3")),
              QStringLiteral("pagina 2/3"));
-    // Only the documented texts carry a placeholder: five, and the plan's two.
+    // Only the documented texts carry a placeholder: five, the plan's two and
+    // the remote's two.
     int with_placeholder = 0;
     for (const char* key : KEYS)
         with_placeholder += versalume::tr(QStringLiteral("en"), QString::fromLatin1(key)).contains(QLatin1Char('%'));
-    QCOMPARE(with_placeholder, 7);
+    QCOMPARE(with_placeholder, 9);
 }
 
 QTEST_MAIN(TestI18n)

@@ -49,7 +49,7 @@ private slots:
     {
         QString failure = browser.start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        failure = program.start(VERSALUME_EXE, PIN);
+        failure = program.start(VERSALUME_EXE, PIN, "ro", "Psalmii 23:1-3\nzzz 9\nIoan 3:16\n");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         base = QStringLiteral("http://127.0.0.1:%1").arg(program.port());
     }
@@ -108,6 +108,49 @@ private slots:
         QVERIFY(browser.open(base + "/", 1920, 1080, false));
         QVERIFY(browser.wait_until(js_text("ready-label") + " === 'Psalmii 23:1'"));
         shot("remote-1920x1080.png");
+    }
+
+    void plan_items_are_tapped_and_projected()
+    {
+        QVERIFY(browser.open(base + "/", 412, 915, true));
+        const QString items = "document.querySelectorAll('#plan-items .plan-item')";
+        QVERIFY(browser.wait_until(items + ".length === 3"));
+        QVERIFY(!browser.eval("document.getElementById('plan').hidden").toBool());
+        QCOMPARE(browser.eval(items + "[0].textContent").toString(), QString("Psalmii 23:1-3"));
+        QCOMPARE(browser.eval(items + "[1].disabled").toBool(), true);   // the unread line
+        // Big enough for a thumb.
+        QVERIFY(browser.eval(items + "[0].getBoundingClientRect().height").toDouble() >= 48);
+
+        // A tap makes it ready, marked as the plan's current item.
+        browser.eval(items + "[0].click()");
+        if (browser.wait_until("document.getElementById('pin-dialog').open", 1000))
+            browser.eval(QString("document.getElementById('pin').value = '%1'; "
+                                 "document.getElementById('pin-ok').click()").arg(QString(PIN)));
+        QVERIFY(browser.wait_until(js_text("ready-label") + " === 'Psalmii 23:1-3'"));
+        QVERIFY(browser.wait_until(items + "[0].classList.contains('current')"));
+        QVERIFY(browser.wait_until(items + "[2].classList.contains('coming')"));
+        shot("remote-plan-phone.png");
+        // PROJECT puts the passage on; the stage shows it whole, and the plan's
+        // next reading as what comes next.
+        browser.eval("document.getElementById('project').click()");
+        QVERIFY(browser.wait_until(js_text("live-label") + " === 'Psalmii 23:1-3'"));
+        const auto ro = [](int verse) {
+            return fixture::default_fixture_text(fixture::DEFAULT_FIXTURE_RO, 19, 23, verse);
+        };
+        QVERIFY(browser.open(base + "/stage", 1920, 1080, false));
+        QVERIFY(browser.wait_until(js_text("live-label") + " === 'Psalmii 23:1-3'"));
+        QCOMPARE(browser.eval(js_text("live-text")).toString(), ro(1) + " " + ro(2) + " " + ro(3));
+        QCOMPARE(browser.eval(js_text("next-label")).toString(), QString("Ioan 3:16"));
+        shot("remote-stage-passage-1920x1080.png");
+
+        // The plan's Next button projects the next reading, past the unread line.
+        QVERIFY(browser.open(base + "/", 1920, 1080, false));
+        QVERIFY(browser.wait_until(items + ".length === 3"));
+        browser.eval("document.getElementById('plan-next').click()");
+        QVERIFY(browser.wait_until(js_text("live-label") + " === 'Ioan 3:16'"));
+        QVERIFY(browser.wait_until(items + "[2].classList.contains('current')"));
+        QVERIFY(browser.eval("document.getElementById('plan-next').disabled").toBool());
+        shot("remote-plan-1920x1080.png");
     }
 
     void cleanupTestCase()

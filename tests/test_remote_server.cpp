@@ -195,6 +195,76 @@ private slots:
         QCOMPARE(http(net, "GET", port, "/api/state").status, 200);
     }
 
+    void plan_items_are_listed_and_taken_only_as_seen()
+    {
+        control.plan_now.items = {{"Psalmii 23:1-6", true, 19, 23, 1, 6},
+                                  {"zzz 9", false, 0, 0, 0, std::nullopt},
+                                  {"Ioan 3:16", true, 43, 3, 16, std::nullopt}};
+        control.plan_now.next = 0;
+        const HttpAnswer listed = http(net, "GET", port, "/api/plan");
+        QCOMPARE(listed.status, 200);
+        QCOMPARE(listed.json, to_json(control.plan_now));
+
+        const QByteArray ioan = R"({"row": 2, "book": 43, "chapter": 3, "verse": 16})";
+        QCOMPARE(post("/api/plan", ioan, {}).status, 401);
+        QCOMPARE(post("/api/plan", ioan, "000000").status, 401);
+        QVERIFY(control.calls.isEmpty());
+
+        const HttpAnswer taken = post("/api/plan", ioan);
+        QCOMPARE(taken.status, 200);
+        QVERIFY(taken.json.contains("live"));   // the new state
+        QCOMPARE(control.calls, QStringList{"plan 2"});
+        QCOMPARE(post("/api/plan", R"({"row": 0, "book": 19, "chapter": 23, "verse": 1, "verse_end": 6, "project": true})")
+                     .status, 200);
+        QCOMPARE(control.calls.last(), QString("plan 0 project"));
+
+        // A row that holds another reading than the client saw (the operator
+        // edited the plan), an unread line, a row past the end: refused.
+        control.calls.clear();
+        for (const QByteArray& stale : {QByteArray(R"({"row": 0, "book": 43, "chapter": 3, "verse": 16})"),
+                                        QByteArray(R"({"row": 0, "book": 19, "chapter": 23, "verse": 1})"),
+                                        QByteArray(R"({"row": 1, "book": 43, "chapter": 3, "verse": 16})"),
+                                        QByteArray(R"({"row": 3, "book": 43, "chapter": 3, "verse": 16})")}) {
+            const HttpAnswer refused = post("/api/plan", stale);
+            QVERIFY2(refused.status == 409, stale.constData());
+            QVERIFY(refused.json.value("error").toString().contains("plan has changed"));
+        }
+        QVERIFY(control.calls.isEmpty());
+        const HttpAnswer put = http(net, "PUT", port, "/api/plan", "{}", PIN);
+        QCOMPARE(put.status, 405);
+        QCOMPARE(put.header("allow"), QByteArray("GET, POST"));
+    }
+
+    void the_plan_is_pushed_when_it_changes()
+    {
+        control.plan_now.items = {{"Ioan 3:16", true, 43, 3, 16, std::nullopt}};
+        server->state_changed();
+        QTest::qWait(1);
+        WsClient ws;
+        QVERIFY(ws.open(port));
+        QVERIFY(wait_for([&] { return ws.plans.size() == 1; }));
+        QCOMPARE(ws.plans[0].value("items").toArray().size(), 1);
+        // A projection alone sends no plan.
+        QCOMPARE(post("/api/project", R"({"ref": "ioan 3 16"})").status, 200);
+        QVERIFY(ws.wait_messages(2));
+        control.plan_now.items.append({"Psalmii 23:1", true, 19, 23, 1, std::nullopt});
+        server->state_changed();
+        QVERIFY(wait_for([&] { return ws.plans.size() == 2; }));
+        QCOMPARE(ws.plans[1].value("items").toArray().size(), 2);
+        QCOMPARE(ws.messages.size(), 2);   // the state did not change
+        // Taken over the WebSocket as over HTTP.
+        ws.socket.sendTextMessage(QString(R"({"type": "auth", "pin": "%1"})").arg(QString(PIN)));
+        ws.socket.sendTextMessage(R"({"type": "plan", "row": 1, "book": 19, "chapter": 23, "verse": 2})");
+        QVERIFY(ws.wait_messages(4));
+        QCOMPARE(ws.last().value("status").toInt(), 409);
+        ws.socket.sendTextMessage(R"({"type": "plan", "row": 1, "book": 19, "chapter": 23, "verse": 1, "project": true})");
+        QVERIFY(wait_for([&] { return ws.plans.size() == 3; }));
+        QCOMPARE(ws.plans[2].value("current").toInt(), 1);
+        QCOMPARE(control.calls.last(), QString("plan 1 project"));
+        QTest::qWait(20);
+        QCOMPARE(ws.plans.size(), 3);
+    }
+
     void websocket_reads_freely_and_controls_with_the_pin()
     {
         WsClient ws;

@@ -5,12 +5,14 @@
 #include "fixture_db.h"
 #include "library.h"
 #include "output_sink.h"
+#include "plan_runner.h"
 #include "projection_session.h"
 #include "remote_client.h"
 #include "remote_link.h"
 #include "settings.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -130,13 +132,17 @@ private slots:
         QTest::addColumn<int>("book");
         QTest::addColumn<int>("chapter");
         QTest::addColumn<int>("verse");
-        QTest::newRow("reference") << "ioan 3 16" << 43 << 3 << 16;
-        QTest::newRow("abbreviated, no spaces") << "ps23:1" << 19 << 23 << 1;
-        QTest::newRow("chapter only") << "ps 23" << 19 << 23 << 1;
-        QTest::newRow("book only") << "iuda" << 65 << 1 << 1;
-        QTest::newRow("passage: its first verse") << "ioan 3 16-18" << 43 << 3 << 16;
-        QTest::newRow("beyond the chapter: clamped") << "ioan 3 99" << 43 << 3 << 21;
-        QTest::newRow("words of a verse") << "pastorul meu" << 19 << 23 << 1;
+        QTest::addColumn<int>("end");   // 0: a single verse
+        QTest::newRow("reference") << "ioan 3 16" << 43 << 3 << 16 << 0;
+        QTest::newRow("abbreviated, no spaces") << "ps23:1" << 19 << 23 << 1 << 0;
+        QTest::newRow("chapter only") << "ps 23" << 19 << 23 << 1 << 0;
+        QTest::newRow("book only") << "iuda" << 65 << 1 << 1 << 0;
+        QTest::newRow("passage, whole") << "ioan 3 16-18" << 43 << 3 << 16 << 18;
+        QTest::newRow("passage, colon form") << "Psalmii 23:2-4" << 19 << 23 << 2 << 4;
+        QTest::newRow("passage past the chapter: cut at its end") << "ps 23 5-40" << 19 << 23 << 5 << 6;
+        QTest::newRow("passage backwards: its first verse") << "ps 23 4-2" << 19 << 23 << 4 << 0;
+        QTest::newRow("beyond the chapter: clamped") << "ioan 3 99" << 43 << 3 << 21 << 0;
+        QTest::newRow("words of a verse") << "pastorul meu" << 19 << 23 << 1 << 0;
     }
     void the_search_box_forms()
     {
@@ -144,12 +150,45 @@ private slots:
         QFETCH(int, book);
         QFETCH(int, chapter);
         QFETCH(int, verse);
+        QFETCH(int, end);
         const HttpAnswer answer = post("/api/select", QJsonDocument(QJsonObject{{"ref", text}}).toJson());
         QCOMPARE(answer.status, 200);
-        QCOMPARE(session->book(), std::optional<int>(book));
-        QCOMPARE(session->chapter(), std::optional<int>(chapter));
-        QCOMPARE(session->verse(), std::optional<int>(verse));
+        QCOMPARE(session->ready(), std::optional<RefTriple>(RefTriple{book, chapter, verse, end}));
+        QCOMPARE(session->verse_end().value_or(0), end);
+        const QJsonValue ready_end = answer.json.value("ready").toObject().value("verse_end");
+        QCOMPARE(ready_end.isNull() ? 0 : ready_end.toInt(), end);
         QVERIFY(!live());   // selecting projects nothing
+    }
+
+    void passages_are_projected_whole()
+    {
+        const HttpAnswer answer = post("/api/project", R"({"ref": "ioan 3 16-18"})");
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(live(), std::optional<RefTriple>(RefTriple{43, 3, 16, 18}));
+        QVERIFY(sink.live);
+        const QJsonObject r = answer.json.value("live").toObject();
+        QCOMPARE(r.value("verse").toInt(), 16);
+        QCOMPARE(r.value("verse_end").toInt(), 18);
+        QCOMPARE(r.value("label").toString(), QString("Ioan 3:16-18"));
+        // Every verse of it; the Romanian text lacks 3:17.
+        const auto text = [](int tid, int verse) { return fixture::default_fixture_text(tid, 43, 3, verse); };
+        const QJsonArray texts = r.value("texts").toArray();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts[0].toObject().value("text").toString(),
+                 text(fixture::DEFAULT_FIXTURE_RO, 16) + " " + text(fixture::DEFAULT_FIXTURE_RO, 18));
+        QCOMPARE(texts[1].toObject().value("text").toString(),
+                 QStringList({text(fixture::DEFAULT_FIXTURE_EN, 16), text(fixture::DEFAULT_FIXTURE_EN, 17),
+                              text(fixture::DEFAULT_FIXTURE_EN, 18)}).join(' '));
+        // Next: the verse after the passage, not after its first verse.
+        QCOMPARE(answer.json.value("next").toObject().value("label").toString(), QString("Ioan 3:19"));
+        QCOMPARE(answer.json.value("ready").toObject().value("verse_end").toInt(), 18);
+        QCOMPARE(http(net, "GET", port, "/api/state").json, answer.json);
+
+        // A single verse again: no end.
+        const HttpAnswer single = post("/api/project", R"({"ref": "ps 23 4"})");
+        QCOMPARE(live(), std::optional<RefTriple>(RefTriple{19, 23, 4}));
+        QVERIFY(single.json.value("live").toObject().value("verse_end").isNull());
+        QCOMPARE(single.json.value("live").toObject().value("label").toString(), QString("Psalmii 23:4"));
     }
 
     void nothing_found_changes_nothing()
@@ -189,6 +228,119 @@ private slots:
             QVERIFY(c->last().value("live").isNull());
             QVERIFY(!c->last().value("on_air").toBool());
         }
+    }
+
+    void the_plan_is_listed_taken_and_followed()
+    {
+        // The plan as the control window keeps it: beside the session.
+        auto* runner = new PlanRunner(*session, session.get());
+        QCOMPARE(runner->plan().add_text("ps 23 1-3; zzz 9; ioan 3 16; ps 23 6").size(), 1);   // zzz 9
+        link->apply_settings(QHostAddress::LocalHost);   // finds the plan now
+        auto clients = open_clients(port, 3);
+        QCOMPARE(int(clients.size()), 3);
+        QVERIFY(wait_for([&] { return clients[0]->plans.size() == 1; }));
+        for (const QJsonObject& plan : {http(net, "GET", port, "/api/plan").json, clients[0]->plans[0]}) {
+            const QJsonArray items = plan.value("items").toArray();
+            QCOMPARE(items.size(), 4);
+            QCOMPARE(items[0].toObject().value("label").toString(), QString("Psalmii 23:1-3"));
+            QCOMPARE(items[0].toObject().value("verse_end").toInt(), 3);
+            QCOMPARE(items[1].toObject().value("readable").toBool(), false);
+            QCOMPARE(items[1].toObject().value("label").toString(), QString("zzz 9"));
+            QCOMPARE(items[2].toObject().value("label").toString(), QString("Ioan 3:16"));
+            QCOMPARE(plan.value("current").toInt(), -1);
+        }
+
+        // A tap makes the item ready; PROJECT then projects it.
+        const QByteArray first = R"({"row": 0, "book": 19, "chapter": 23, "verse": 1, "verse_end": 3})";
+        QCOMPARE(post("/api/plan", first).status, 200);
+        QCOMPARE(session->ready(), std::optional<RefTriple>(RefTriple{19, 23, 1, 3}));
+        QVERIFY(!live());
+        QCOMPARE(runner->plan().current(), 0);
+        const HttpAnswer projected = post("/api/project", "{}");
+        QCOMPARE(live(), std::optional<RefTriple>(RefTriple{19, 23, 1, 3}));
+        // What comes next is the plan's next reading, past the unread line.
+        QCOMPARE(projected.json.value("next").toObject().value("label").toString(), QString("Ioan 3:16"));
+        for (auto& c : clients) {
+            QVERIFY(wait_for([&] { return c->plans.last().value("current").toInt() == 0; }));
+            QVERIFY(wait_for([&] {
+                return c->last().value("next").toObject().value("label").toString() == "Ioan 3:16";
+            }));
+        }
+
+        // Read verse by verse, the reading comes first; its last verse leads
+        // on to the plan's next reading.
+        const auto next_label = [&](const char* ref) {
+            return post("/api/project", QJsonDocument(QJsonObject{{"ref", ref}}).toJson())
+                .json.value("next").toObject().value("label").toString();
+        };
+        QCOMPARE(next_label("ps 23 2"), QString("Psalmii 23:3"));
+        QCOMPARE(runner->plan().current(), 0);
+        QCOMPARE(next_label("ps 23 3"), QString("Ioan 3:16"));
+        QCOMPARE(next_label("ps 23 2-3"), QString("Ioan 3:16"));
+
+        // Or projected at once; the plan's last reading is followed by the
+        // verse after it.
+        QCOMPARE(post("/api/plan", R"({"row": 3, "book": 19, "chapter": 23, "verse": 6, "project": true})").status, 200);
+        QCOMPARE(live(), std::optional<RefTriple>(RefTriple{19, 23, 6}));
+        QCOMPARE(runner->plan().current(), 3);
+        const auto after = lib->next_verse(19, 23, 6);
+        QVERIFY(after);
+        QCOMPARE(http(net, "GET", port, "/api/state").json.value("next").toObject().value("label").toString(),
+                 lib->reference_label(after->book_id, after->chapter, after->verse, "ro"));
+
+        // Stepping off the plan's reading: the next verse comes next.
+        QCOMPARE(post("/api/plan", R"({"row": 2, "book": 43, "chapter": 3, "verse": 16, "project": true})").status, 200);
+        QCOMPARE(http(net, "GET", port, "/api/state").json.value("next").toObject().value("label").toString(),
+                 QString("Psalmii 23:6"));
+        QCOMPARE(post("/api/step", R"({"delta": 1})").status, 200);
+        QCOMPARE(live(), std::optional<RefTriple>(RefTriple{43, 3, 17}));
+        QCOMPARE(http(net, "GET", port, "/api/state").json.value("next").toObject().value("label").toString(),
+                 QString("Ioan 3:18"));
+
+        // The operator edits the plan: the old row is refused, nothing moves.
+        runner->plan().move(2, 0);
+        for (auto& c : clients)
+            QVERIFY(wait_for([&] { return c->plans.last().value("items").toArray()[0].toObject()
+                                              .value("label").toString() == "Ioan 3:16"; }));
+        const HttpAnswer stale = post("/api/plan", first);
+        QCOMPARE(stale.status, 409);
+        QCOMPARE(live(), std::optional<RefTriple>(RefTriple{43, 3, 17}));
+        QCOMPARE(session->ready(), std::optional<RefTriple>(RefTriple{43, 3, 17}));
+        QCOMPARE(post("/api/plan", R"({"row": 1, "book": 19, "chapter": 23, "verse": 1, "verse_end": 3})").status, 200);
+        QCOMPARE(session->ready(), std::optional<RefTriple>(RefTriple{19, 23, 1, 3}));
+    }
+
+    void a_port_in_use_is_reported_and_taken_once_free()
+    {
+        // Another program on the port first.
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+        QSignalSpy problems(link.get(), &RemoteLink::problem_changed);
+        settings->set("remote/port", other.serverPort());
+        link->apply_settings(QHostAddress::LocalHost);
+        QVERIFY(!link->server().is_running());
+        const QString port_text = QString::number(other.serverPort());
+        QVERIFY2(link->problem().contains(port_text) && link->problem().contains("alt program"),
+                 qPrintable(link->problem()));
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(problems[0][0].toString(), link->problem());
+        // The session goes on as ever.
+        QVERIFY(session->select(43, 3, 16));
+        QVERIFY(session->project());
+        QVERIFY(sink.live);
+        // In English for an English interface.
+        settings->set("lang/ui", "en");
+        link->apply_settings(QHostAddress::LocalHost);
+        QVERIFY2(link->problem().contains("used by another program"), qPrintable(link->problem()));
+
+        // Let go: the remote starts on its own within a few seconds.
+        const quint16 freed = other.serverPort();
+        other.close();
+        QVERIFY(wait_for([&] { return link->server().is_running(); }, 15000));
+        QCOMPARE(link->server().port(), freed);
+        QVERIFY(link->problem().isEmpty());
+        QCOMPARE(problems.last()[0].toString(), QString());
+        QCOMPARE(http(net, "GET", freed, "/api/state").json.value("live").toObject().value("verse").toInt(), 16);
     }
 
     void settings_move_and_stop_the_server()

@@ -213,6 +213,20 @@ private slots:
         QTest::newRow("malformed") << "project" << QByteArray(R"({"ref": )") << false << 0 << 0;
         QTest::newRow("array") << "project" << QByteArray("[1]") << false << 0 << 0;
         QTest::newRow("unknown") << "format_disk" << QByteArray("{}") << false << 0 << 0;
+        const QByteArray seen = R"("book": 19, "chapter": 23, "verse": 1)";
+        QTest::newRow("plan item") << "plan" << "{\"row\": 2, " + seen + "}" << true << int(K::PlanItem) << 0;
+        QTest::newRow("plan item, projected")
+            << "plan" << "{\"row\": 0, " + seen + R"(, "verse_end": 6, "project": true})" << true << int(K::PlanItem) << 0;
+        QTest::newRow("plan item, end null") << "plan" << "{\"row\": 0, " + seen + R"(, "verse_end": null})" << true << int(K::PlanItem) << 0;
+        QTest::newRow("plan without row") << "plan" << "{" + seen + "}" << false << 0 << 0;
+        QTest::newRow("plan row negative") << "plan" << "{\"row\": -1, " + seen + "}" << false << 0 << 0;
+        QTest::newRow("plan row fraction") << "plan" << "{\"row\": 0.5, " + seen + "}" << false << 0 << 0;
+        QTest::newRow("plan row huge") << "plan" << "{\"row\": 1e15, " + seen + "}" << false << 0 << 0;
+        QTest::newRow("plan row only") << "plan" << QByteArray(R"({"row": 1})") << false << 0 << 0;
+        QTest::newRow("plan verse zero") << "plan" << QByteArray(R"({"row": 1, "book": 19, "chapter": 23, "verse": 0})") << false << 0 << 0;
+        QTest::newRow("plan book text") << "plan" << QByteArray(R"({"row": 1, "book": "19", "chapter": 23, "verse": 1})") << false << 0 << 0;
+        QTest::newRow("plan end text") << "plan" << "{\"row\": 0, " + seen + R"(, "verse_end": "6"})" << false << 0 << 0;
+        QTest::newRow("plan project not bool") << "plan" << "{\"row\": 0, " + seen + R"(, "project": 1})" << false << 0 << 0;
     }
     void commands_from_json()
     {
@@ -232,6 +246,51 @@ private slots:
         QFETCH(int, delta);
         QCOMPARE(int(command->kind), kind);
         QCOMPARE(command->delta, delta);
+    }
+
+    void plan_commands_carry_the_item_seen()
+    {
+        QString reason;
+        const auto cmd = command_from_message(
+            R"({"type": "plan", "row": 3, "book": 19, "chapter": 23, "verse": 1, "verse_end": 6, "project": true})",
+            &reason);
+        QVERIFY2(cmd, qPrintable(reason));
+        QCOMPARE(cmd->row, 3);
+        QVERIFY(cmd->project);
+        RemotePlanItem item{"Psalmii 23:1-6", true, 19, 23, 1, 6};
+        QVERIFY(same_reading(cmd->seen, item));
+        // The label's language does not matter; the verses do.
+        item.label = "Psalms 23:1-6";
+        QVERIFY(same_reading(cmd->seen, item));
+        item.verse_end = 5;
+        QVERIFY(!same_reading(cmd->seen, item));
+        // An end not past the verse is a single verse.
+        const auto single = command_from_message(
+            R"({"type": "plan", "row": 0, "book": 19, "chapter": 23, "verse": 4, "verse_end": 4})", &reason);
+        QVERIFY(single && !single->project);
+        QVERIFY(same_reading(single->seen, RemotePlanItem{"x", true, 19, 23, 4, std::nullopt}));
+    }
+
+    void plan_json_lists_readings_and_unread_lines()
+    {
+        RemotePlan plan;
+        plan.items = {{"Psalmii 23:1-6", true, 19, 23, 1, 6},
+                      {"zzz 9", false, 0, 0, 0, std::nullopt},
+                      {"Ioan 3:16", true, 43, 3, 16, std::nullopt}};
+        plan.current = 0;
+        plan.next = 2;
+        const QJsonObject json = to_json(plan);
+        QCOMPARE(json.value("current").toInt(), 0);
+        QCOMPARE(json.value("next").toInt(), 2);
+        const QJsonArray items = json.value("items").toArray();
+        QCOMPARE(items.size(), 3);
+        const QJsonObject first = items[0].toObject();
+        QCOMPARE(first.value("label").toString(), QString("Psalmii 23:1-6"));
+        QCOMPARE(first.value("verse_end").toInt(), 6);
+        QCOMPARE(items[1].toObject(), (QJsonObject{{"label", "zzz 9"}, {"readable", false}}));
+        QVERIFY(items[2].toObject().value("verse_end").isNull());
+        QCOMPARE(items[2].toObject().value("verse").toInt(), 16);
+        QCOMPARE(to_json(RemotePlan{}), (QJsonObject{{"items", QJsonArray{}}, {"current", -1}, {"next", -1}}));
     }
 
     void websocket_messages()

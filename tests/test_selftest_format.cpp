@@ -34,6 +34,7 @@ private slots:
     void screen_lines();
     void ndi_and_result_lines();
     void unwritable_settings_are_named();
+    void remote_lines();
 };
 
 void TestSelftestFormat::head_lines()
@@ -232,6 +233,23 @@ void TestSelftestFormat::unwritable_settings_are_named()
     QVERIFY(!selftest_settings_writable(dir.filePath("not_yet.ini")));
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 #endif
+}
+
+void TestSelftestFormat::remote_lines()
+{
+    QCOMPARE(selftest_remote_lines(false, {4316, false, false, {}}, "http://10.0.0.7:4316/"),
+             QStringList{"  remote        : off (enable it in Settings)"});
+    QCOMPARE(selftest_remote_lines(true, {4316, true, false, {}}, "http://10.0.0.7:4316/"),
+             QStringList{QString::fromUtf8("  remote        : port 4316 free  ·  http://10.0.0.7:4316/")});
+    QCOMPARE(selftest_remote_lines(true, {4316, true, false, {}}, ""),
+             QStringList{QString::fromUtf8("  remote        : port 4316 free  ·  no network address")});
+    QCOMPARE(selftest_remote_lines(true, {5000, false, true, "in use"}, ""),
+             (QStringList{"  remote        : port 5000 is in use",
+                          QString::fromUtf8("     ! another program holds port 5000 (this one, if it is running) "
+                                            "— the remote cannot start; choose another port in Settings")}));
+    QCOMPARE(selftest_remote_lines(true, {80, false, false, "The address is protected"}, ""),
+             (QStringList{"  remote        : port 80 cannot be opened",
+                          QString::fromUtf8("     ! The address is protected — the remote cannot start")}));
 }
 
 QTEST_GUILESS_MAIN(TestSelftestFormat)

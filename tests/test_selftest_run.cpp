@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#ifdef VERSALUME_REMOTE
+#include <QTcpServer>
+#endif
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +60,7 @@ private slots:
     void passes_and_reports_every_line();
     void english_primary_passes_as_john();
     void ndi_enabled_reports_the_running_sender();
+    void remote_port_in_use_is_warned();
     void verse_missing_everywhere_fails();
     void missing_database_exits_with_2();
     void empty_or_damaged_database_exits_with_2_data();
@@ -219,7 +223,13 @@ void TestSelftestRun::passes_and_reports_every_line()
     }
     for (const QString& warning : warnings)
         QCOMPARE(run.lines[at++], warning);
-    const QStringList tail{"  ndi           : off (enable it in Settings)", "  result        : OK"};
+#ifdef VERSALUME_REMOTE
+    const QString remote_line = "  remote        : off (enable it in Settings)";
+#else
+    const QString remote_line = "  remote        : not in this build";
+#endif
+    const QStringList tail{remote_line,
+                           "  ndi           : off (enable it in Settings)", "  result        : OK"};
     QCOMPARE(run.lines.mid(at), tail);
 
     // The run leaves the traces of a short real one: the verse in the
@@ -257,6 +267,32 @@ void TestSelftestRun::ndi_enabled_reports_the_running_sender()
     QVERIFY2(QRegularExpression(QString::fromUtf8(R"(^  ndi           : Foyer @ 25fps \(.+\)  ·  alpha$)"))
                  .match(ndi).hasMatch(),
              qPrintable(ndi));
+}
+
+void TestSelftestRun::remote_port_in_use_is_warned()
+{
+#ifndef VERSALUME_REMOTE
+    QSKIP("the program is built without the network remote");
+#else
+    QVERIFY(!install().isEmpty());
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+    const QByteArray port = QByteArray::number(other.serverPort());
+    write_settings("[lang]\nprimary=ro_test\nsecondary=en_test\n[remote]\nenabled=true\nport=" + port + "\n");
+    const Run run = run_selftest();
+    // A warning only: the projection decides the result.
+    QCOMPARE(run.exit_code, 0);
+    const qsizetype at = run.lines.indexOf("  remote        : port " + port + " is in use");
+    QVERIFY2(at > 0, qPrintable(run.lines.join('\n')));
+    QVERIFY(run.lines.value(at + 1).startsWith("     ! another program holds port " + port));
+
+    // Free, it names the port and an address to open.
+    other.close();
+    const Run free_run = run_selftest();
+    QVERIFY2(free_run.lines.filter(QRegularExpression("^  remote        : port " + port + " free  ·  http://[0-9.]+:" + port + "/$"))
+                 .size() == 1,
+             qPrintable(free_run.lines.join('\n')));
+#endif
 }
 
 void TestSelftestRun::verse_missing_everywhere_fails()

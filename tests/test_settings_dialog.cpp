@@ -12,6 +12,7 @@
 #endif
 #include "settings.h"
 #include "settings_dialog.h"
+#include "theme.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -189,6 +190,7 @@ private slots:
     void top_follows_the_mode();
     void ndi_controls_follow_their_modes();
     void disabled_swatch_looks_disabled();
+    void typed_fields_wear_the_theme();
     void color_button_text_color_data();
     void color_button_text_color();
     void unwritable_file_keeps_the_values_and_tells_the_operator();
@@ -600,6 +602,42 @@ void TestSettingsDialog::disabled_swatch_looks_disabled()
     QVERIFY2(qAbs(on.hsvHue() - QColor("#00c040").hsvHue()) < 10 && on.hsvSaturation() > 150, qPrintable(on.name()));
     QVERIFY2(off.hsvSaturation() < on.hsvSaturation() / 2, qPrintable(off.name()));
     QCOMPARE(d->ndi_bg->color(), QString("#00c040"));   // the value itself is untouched
+}
+
+// In the dark theme every field the operator types in wears the panel's
+// colour and height, the remote tab's PIN too: none is a bare dark strip.
+// The spin boxes show both their arrows.
+void TestSettingsDialog::typed_fields_wear_the_theme()
+{
+    open_on("");
+    QWidget owner;
+    owner.setStyleSheet(stylesheet(1.0, QStringLiteral("dark")));
+    SettingsDialog d(*library, *settings, &owner);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    const auto ground = [](QWidget* field) {
+        return field->grab().toImage().pixelColor(field->width() * 3 / 4, field->height() / 2).name();
+    };
+    const QString panel = ground(d.margin);
+    QVERIFY2(panel != QColor("#12161c").name(), "premise: a styled box differs from the window's ground");
+    QList<QLineEdit*> fields{d.bg_image, d.ndi_name};
+#ifdef VERSALUME_REMOTE
+    fields << d.remote_tab->pin;
+#endif
+    for (QLineEdit* field : fields) {
+        QCOMPARE(ground(field), panel);
+        QVERIFY2(field->height() >= d.margin->height() - 2, qPrintable(QString::number(field->height())));
+    }
+    const QImage box = d.margin->grab().toImage();
+    const auto arrow_in = [&box](int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = box.width() - 30; x < box.width() - 2; ++x)
+                if (box.pixelColor(x, y).lightness() > 110)
+                    return true;
+        return false;
+    };
+    QVERIFY2(arrow_in(2, box.height() / 2), "no up arrow");
+    QVERIFY2(arrow_in(box.height() / 2, box.height() - 2), "no down arrow");
 }
 
 void TestSettingsDialog::color_button_text_color_data()

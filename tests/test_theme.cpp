@@ -152,7 +152,7 @@ void TestTheme::same_arguments_same_text()
 void TestTheme::rules_in_order()
 {
     QStringList order = selectors(stylesheet());
-    QCOMPARE(order.size(), 93);   // the plan's six rules among them
+    QCOMPARE(order.size(), 99);   // the plan's six rules and the spin boxes' six among them
     QCOMPARE(order.first(), QStringLiteral("QWidget"));
     QCOMPARE(order.last(), QStringLiteral("QTableWidget::item:selected"));
     // Later rules of equal specificity win: the named buttons come after the

@@ -103,6 +103,8 @@ private slots:
     void history_strip_budget();
     void history_strip_rebuilds_on_wide_resizes();
     void history_strip_chip_recalls_its_item();
+    void history_strip_never_cuts_a_chip();
+    void elided_label_keeps_both_ends();
     void translation_bar_loading_and_choices();
     void translation_bar_swap();
 
@@ -577,6 +579,70 @@ void TestWidgetsPanels::history_strip_rebuilds_on_wide_resizes()
     QCOMPARE(strip->chips().first(), first);
     strip->resize(641, 40);
     QVERIFY(strip->chips().first() != first);
+}
+
+// Every chip the strip shows is whole: after a shrink smaller than the one
+// that rebuilds the strip, and after a larger touch scale's sheet.
+void TestWidgetsPanels::history_strip_never_cuts_a_chip()
+{
+    QWidget window;
+    window.setStyleSheet(stylesheet(1.0, QStringLiteral("dark")));
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* strip = new HistoryStrip;
+    row->addWidget(strip);
+    QVERIFY(show_fixed(&window, 600, 200));
+    QList<HistoryItem> items = history(14, QStringLiteral("Ps 119:176"));
+    items[1].label = QStringLiteral("1 Corinteni 13:4-7");
+    strip->set_items(items);
+    const auto whole = [strip] {
+        QStringList cut;
+        for (QPushButton* chip : strip->chips()) {
+            const QRect r(chip->mapTo(strip, QPoint(0, 0)), chip->size());
+            if (chip->isVisible() && (!strip->rect().contains(r) || chip->width() < chip->sizeHint().width()))
+                cut << QStringLiteral("%1 at %2,%3 %4x%5 (wants %6) in %7x%8").arg(chip->text()).arg(r.x()).arg(r.y()).arg(chip->width()).arg(chip->height()).arg(chip->sizeHint().width()).arg(strip->width()).arg(strip->height());
+        }
+        return cut.join(QStringLiteral(", "));
+    };
+    const int shown = strip->chips().size();
+    QVERIFY(shown > 2);
+    int used = -6;
+    for (QPushButton* chip : strip->chips())
+        used += chip->sizeHint().width() + 6;
+
+    // Just the room the chips take; then 15 px less: less than the 40 px
+    // that rebuild the strip, but past its last chip.
+    window.setFixedSize(used + 5, 200);
+    QTRY_COMPARE(strip->width(), used + 5);
+    QCOMPARE(strip->chips().size(), shown);
+    window.setFixedSize(used - 10, 200);
+    QTRY_COMPARE(strip->width(), used - 10);
+    QTRY_COMPARE(whole(), QString());
+    QCOMPARE(strip->chips().size(), shown - 1);
+
+    window.setStyleSheet(stylesheet(2.0, QStringLiteral("dark")));
+    QTRY_COMPARE(whole(), QString());
+    QVERIFY(strip->chips().size() < shown - 1);
+}
+
+// A long note shows its start and its end and never asks for the width.
+void TestWidgetsPanels::elided_label_keeps_both_ends()
+{
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* label = new ElidedLabel;
+    row->addWidget(label);
+    const QString text = QStringLiteral("The plan could not be saved: /home/operator/.config/plan.txt: Permission denied");
+    label->setText(text);
+    QCOMPARE(label->minimumSizeHint().width(), 0);
+    QVERIFY(show_fixed(&window, 200, 40));
+    const QString shown = label->shown_text();
+    QVERIFY2(shown.startsWith(QStringLiteral("The")) && shown.endsWith(QStringLiteral("denied")) && shown.contains(QChar(0x2026)),
+             qPrintable(shown));
+    QVERIFY(label->fontMetrics().horizontalAdvance(shown) < label->contentsRect().width());
+    QCOMPARE(label->text(), text);
+    window.setFixedSize(1000, 40);
+    QTRY_COMPARE(label->shown_text(), text);
 }
 
 void TestWidgetsPanels::history_strip_chip_recalls_its_item()

@@ -11,6 +11,10 @@
 #include "ndi_output.h"
 #include "output_window.h"
 #include "projection_session.h"
+#ifdef VERSALUME_REMOTE
+#include "remote_addresses.h"
+#include "remote_link.h"
+#endif
 #include "settings.h"
 
 #include <QApplication>
@@ -21,6 +25,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryFile>
+#ifdef VERSALUME_REMOTE
+#include <QTcpServer>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -190,6 +197,28 @@ bool selftest_settings_writable(const QString& settings_path)
     return probe.open();
 }
 
+QStringList selftest_remote_lines(bool enabled, const SelftestPort& port, const QString& first_url)
+{
+    const char* label = "  remote        : ";
+    if (!enabled)
+        return {field(label, QStringLiteral("off (enable it in Settings)"))};
+    if (port.opened) {
+        return {field(label, QString::fromUtf8("port %1 free  ·  %2")
+                                 .arg(port.port)
+                                 .arg(first_url.isEmpty() ? QStringLiteral("no network address")
+                                                          : first_url))};
+    }
+    if (port.in_use) {
+        return {field(label, QStringLiteral("port %1 is in use").arg(port.port)),
+                QString::fromUtf8("     ! another program holds port %1 (this one, if it is "
+                                  "running) — the remote cannot start; choose another port in "
+                                  "Settings")
+                    .arg(port.port)};
+    }
+    return {field(label, QStringLiteral("port %1 cannot be opened").arg(port.port)),
+            QString::fromUtf8("     ! %1 — the remote cannot start").arg(port.error)};
+}
+
 QString selftest_ndi_line(bool enabled, const QString& status)
 {
     return field("  ndi           : ", enabled ? status : QStringLiteral("off (enable it in Settings)"));
@@ -199,6 +228,30 @@ QString selftest_result_line(bool passed)
 {
     return field("  result        : ", passed ? QStringLiteral("OK") : QStringLiteral("FAILED"));
 }
+
+namespace {
+
+#ifdef VERSALUME_REMOTE
+// The remote's port taken and let go at once, as the program would take it
+// on every address; nothing is checked while the remote is off.
+SelftestPort remote_port_check(const Settings& settings)
+{
+    SelftestPort result;
+    result.port = RemoteLink::configured_port(settings);
+    if (!settings.remote_enabled())
+        return result;
+    QTcpServer probe;
+    result.opened = probe.listen(QHostAddress::Any, result.port);
+    if (!result.opened) {
+        result.in_use = probe.serverError() == QAbstractSocket::AddressInUseError;
+        result.error = probe.errorString();
+    }
+    probe.close();
+    return result;
+}
+#endif
+
+} // namespace
 
 int _selftest(Library& library, Settings& settings)
 {
@@ -238,6 +291,12 @@ int _selftest(Library& library, Settings& settings)
     print(selftest_window_line(floor));
     print(selftest_font_lines(static_cast<int>(QFontDatabase::families().size())));
     print(selftest_screen_lines(qt_screens(), floor));
+#ifdef VERSALUME_REMOTE
+    print(selftest_remote_lines(settings.remote_enabled(), remote_port_check(settings),
+                                remote_addresses(RemoteLink::configured_port(settings)).value(0)));
+#else
+    print(QStringList{field("  remote        : ", QStringLiteral("not in this build"))});
+#endif
     print(selftest_ndi_line(settings.ndi_enabled(), sender.status()));
 
     // Closing saves the window's geometry as the program's close does.

@@ -60,6 +60,19 @@ QString selftest_scaling_note(double ratio);
 // The screen count, one line per screen and the warnings about them.
 QStringList selftest_screen_lines(const QList<SelftestScreen>& screens, QSize floor);
 
+// What became of taking the remote's port for a moment.
+struct SelftestPort
+{
+    quint16 port = 0;
+    bool opened = false;
+    bool in_use = false;   // another program holds it
+    QString error;         // why it could not be opened otherwise
+};
+
+// The remote's line and, when its port cannot be opened, a warning; first_url
+// is the first address a phone would open ("" without a network).
+QStringList selftest_remote_lines(bool enabled, const SelftestPort& port, const QString& first_url);
+
 QString selftest_ndi_line(bool enabled, const QString& status);
 
 QString selftest_result_line(bool passed);

@@ -64,6 +64,8 @@ const QHash<QString, StringTable> STRINGS = {
         {QStringLiteral("plan_open"), QStringLiteral(u"Deschide…")},
         {QStringLiteral("plan_save"), QStringLiteral(u"Salvează ca…")},
         {QStringLiteral("plan_store_failed"), QStringLiteral(u"Planul nu a putut fi salvat: %s")},
+        {QStringLiteral("remote_port_busy"), QStringLiteral(u"Telecomanda nu pornește: portul %s este folosit de alt program. Alegeți alt port în Setări › Telecomandă.")},
+        {QStringLiteral("remote_failed"), QStringLiteral(u"Telecomanda nu pornește: %s")},
     }},
     {QStringLiteral("en"), StringTable{
         {QStringLiteral("book"), QStringLiteral(u"BOOK")},
@@ -124,6 +126,8 @@ const QHash<QString, StringTable> STRINGS = {
         {QStringLiteral("plan_open"), QStringLiteral(u"Open…")},
         {QStringLiteral("plan_save"), QStringLiteral(u"Save as…")},
         {QStringLiteral("plan_store_failed"), QStringLiteral(u"The plan could not be saved: %s")},
+        {QStringLiteral("remote_port_busy"), QStringLiteral(u"The remote cannot start: port %s is used by another program. Choose another port in Settings › Remote.")},
+        {QStringLiteral("remote_failed"), QStringLiteral(u"The remote cannot start: %s")},
     }},
 };
 

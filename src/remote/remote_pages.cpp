@@ -27,7 +27,7 @@ const PageAsset PAGES[] = {
 
 // Words the control surface has: taken from its own table.
 const char* const SHARED_KEYS[] = {"project", "release", "prev", "next", "ready", "live",
-                                   "nothing", "no_results"};
+                                   "nothing", "no_results", "plan", "plan_next", "plan_unread"};
 
 // Words only the pages use.
 const QHash<QString, QHash<QString, QString>> PAGE_STRINGS = {
@@ -40,6 +40,7 @@ const QHash<QString, QHash<QString, QString>> PAGE_STRINGS = {
         {"offline", QStringLiteral(u"Fără legătură cu programul…")},
         {"search", QStringLiteral(u"ioan 3 16 · ps 23 · 1 cor 13 4-7")},
         {"coming", QStringLiteral(u"URMEAZĂ")},
+        {"plan_changed", QStringLiteral(u"Planul s-a schimbat; alegeți din nou.")},
     }},
     {"en", {
         {"pin_title", QStringLiteral(u"Remote PIN")},
@@ -50,6 +51,7 @@ const QHash<QString, QHash<QString, QString>> PAGE_STRINGS = {
         {"offline", QStringLiteral(u"No connection to the program…")},
         {"search", QStringLiteral(u"john 3 16 · ps 23 · 1 cor 13 4-7")},
         {"coming", QStringLiteral(u"NEXT")},
+        {"plan_changed", QStringLiteral(u"The plan has changed; pick again.")},
     }},
 };
 

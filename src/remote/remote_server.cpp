@@ -197,10 +197,12 @@ bool RemoteServer::start(quint16 port, const QHostAddress& address)
 {
     stop();
     error_.clear();
+    port_in_use_ = false;
     auto front = std::make_unique<Front>(this);
     auto* gate = new Gate(this, [this](QTcpSocket* socket) { on_connection(socket); });
     if (!gate->listen(address, port)) {
         error_ = gate->errorString();
+        port_in_use_ = gate->serverError() == QAbstractSocket::AddressInUseError;
         delete gate;
         return false;
     }
@@ -208,6 +210,9 @@ bool RemoteServer::start(quint16 port, const QHostAddress& address)
     connect(front.get(), &QAbstractHttpServer::newWebSocketConnection, this,
             &RemoteServer::on_websocket);
     http_ = std::move(front);
+    // What a client is sent on connecting; pushes are of changes from here.
+    last_pushed_ = state_message();
+    last_plan_pushed_ = plan_message();
     return true;
 }
 
@@ -229,6 +234,7 @@ void RemoteServer::stop()
         http_.release()->deleteLater();
     }
     last_pushed_.clear();
+    last_plan_pushed_.clear();
 }
 
 bool RemoteServer::is_running() const
@@ -325,12 +331,14 @@ void RemoteServer::handle(const QHttpServerRequest& request, QHttpServerResponde
                                      {{"Allow", "GET"}});
             return respond_json(responder, Status::Ok, compact(to_json(control_.state())));
         }
-        static const QStringList COMMANDS = {"project", "step", "release", "select"};
+        if (name == QLatin1String("plan") && method == QHttpServerRequest::Method::Get)
+            return respond_json(responder, Status::Ok, compact(to_json(control_.plan())));
+        static const QStringList COMMANDS = {"project", "step", "release", "select", "plan"};
         if (!COMMANDS.contains(name))
             return respond_error(responder, Status::NotFound, "no such endpoint");
         if (method != QHttpServerRequest::Method::Post)
             return respond_error(responder, Status::MethodNotAllowed, "use POST",
-                                 {{"Allow", "POST"}});
+                                 {{"Allow", name == QLatin1String("plan") ? "GET, POST" : "POST"}});
         return handle_command(name, request, responder);
     }
     if (path == QLatin1String("/ws"))
@@ -382,13 +390,13 @@ void RemoteServer::handle_command(const QString& name, const QHttpServerRequest&
     const auto command = body ? command_from_json(name, *body, &reason) : std::nullopt;
     if (!command)
         return respond_error(responder, Status::BadRequest, reason);
-    reason = run(*command);
-    if (!reason.isEmpty())
-        return respond_error(responder, Status::UnprocessableEntity, reason);
+    const Outcome outcome = run(*command);
+    if (outcome.status)
+        return respond_error(responder, static_cast<Status>(outcome.status), outcome.reason);
     respond_json(responder, Status::Ok, compact(to_json(control_.state())));
 }
 
-QString RemoteServer::run(const RemoteCommand& command)
+RemoteServer::Outcome RemoteServer::run(const RemoteCommand& command)
 {
     QString result;
     switch (command.kind) {
@@ -407,12 +415,24 @@ QString RemoteServer::run(const RemoteCommand& command)
     case RemoteCommand::Kind::Release:
         result = control_.release();
         break;
+    case RemoteCommand::Kind::PlanItem: {
+        // The operator may have edited the plan since the client read it:
+        // a row that now holds another reading is refused, never taken.
+        const RemotePlan plan = control_.plan();
+        if (command.row >= plan.items.size()
+            || !same_reading(plan.items.at(command.row), command.seen))
+            return {409, QStringLiteral("the plan has changed; pick the item again")};
+        result = control_.take_plan_item(command.row, command.project);
+        break;
+    }
     case RemoteCommand::Kind::Auth:
         break;
     }
     // Every client hears of the change before the caller's answer goes out.
-    flush_state();
-    return result;
+    flush();
+    if (!result.isEmpty())
+        return {422, result};
+    return {};
 }
 
 void RemoteServer::on_websocket()
@@ -441,6 +461,7 @@ void RemoteServer::on_websocket()
                                              {"error", "text messages only"}}));
         });
         send(socket, state_message());
+        send(socket, plan_message());
     }
 }
 
@@ -477,9 +498,9 @@ void RemoteServer::on_message(QWebSocket* socket, const QString& message)
     // Locked addresses are refused even on a connection authorised before.
     if (guard_.locked(address, now_ms()))
         return reply_error(429, "too many wrong PINs; try again later");
-    reason = run(*command);
-    if (!reason.isEmpty())
-        return reply_error(422, reason);
+    const Outcome outcome = run(*command);
+    if (outcome.status)
+        return reply_error(outcome.status, outcome.reason);
     send(socket, compact(QJsonObject{{"type", "result"}, {"ok", true}}));
 }
 
@@ -517,7 +538,7 @@ void RemoteServer::state_changed()
     flush_pending_ = true;
     QTimer::singleShot(0, this, [this] {
         if (flush_pending_)
-            flush_state();
+            flush();
     });
 }
 
@@ -528,18 +549,37 @@ QByteArray RemoteServer::state_message() const
     return compact(message);
 }
 
-void RemoteServer::flush_state()
+QByteArray RemoteServer::plan_message() const
+{
+    QJsonObject message = to_json(control_.plan());
+    message.insert("type", "plan");
+    return compact(message);
+}
+
+void RemoteServer::flush()
 {
     flush_pending_ = false;
-    const QByteArray message = state_message();
-    if (message == last_pushed_)
-        return;
-    last_pushed_ = message;
+    // Only what changed goes out, the live verse first: a projection does not
+    // resend the plan.
+    const QByteArray state = state_message();
+    if (state != last_pushed_) {
+        last_pushed_ = state;
+        broadcast(state);
+        emit state_pushed(int(clients_.size()));
+    }
+    const QByteArray plan = plan_message();
+    if (plan != last_plan_pushed_) {
+        last_plan_pushed_ = plan;
+        broadcast(plan);
+    }
+}
+
+void RemoteServer::broadcast(const QByteArray& message)
+{
     const QString text = QString::fromUtf8(message);
     const QList<Client> clients = clients_;   // send may drop a client
     for (const Client& c : clients)
         send_text(c.socket, text);
-    emit state_pushed(int(clients_.size()));
 }
 
 } // namespace versalume

@@ -37,6 +37,10 @@ public:
     virtual QString step(int delta) = 0;
     virtual QString step_chapter(int delta) = 0;
     virtual QString release() = 0;
+    // The service plan as it stands (empty when there is none).
+    virtual RemotePlan plan() const = 0;
+    // Makes the plan's item at row ready, and projects it when asked.
+    virtual QString take_plan_item(int row, bool project) = 0;
 };
 
 class RemoteServer : public QObject {
@@ -64,6 +68,8 @@ public:
     bool is_running() const;
     quint16 port() const;
     QString error() const { return error_; }
+    // The last start failed because another program holds the port.
+    bool port_in_use() const { return port_in_use_; }
 
     void set_pin(const QString& pin);
     // The pages' language ("ro", "en").
@@ -73,9 +79,9 @@ public:
     int connection_count() const { return connections_; }
 
 public slots:
-    // The ready or live reference changed: every WebSocket client hears of
-    // it once control returns to the event loop (changes made together are
-    // sent once).
+    // The ready or live reference or the plan changed: every WebSocket
+    // client hears of what changed once control returns to the event loop
+    // (changes made together are sent once).
     void state_changed();
 
 signals:
@@ -96,15 +102,24 @@ private:
     void send(QWebSocket* client, const QByteArray& message);
     void send_text(QWebSocket* client, const QString& message);
     void drop(QWebSocket* client);
-    // The command's result (empty on success) after it ran.
-    QString run(const RemoteCommand& command);
-    void flush_state();
+    // What became of a command: 0 when it ran, else an HTTP status and a
+    // one-line reason, with nothing changed.
+    struct Outcome {
+        int status = 0;
+        QString reason;
+    };
+    Outcome run(const RemoteCommand& command);
+    // Sends what changed since the last push to every client.
+    void flush();
+    void broadcast(const QByteArray& message);
     QByteArray state_message() const;
+    QByteArray plan_message() const;
 
     RemoteControl& control_;
     PinGuard guard_;
     QString lang_ = QStringLiteral("ro");
     QString error_;
+    bool port_in_use_ = false;
     std::unique_ptr<Front> http_;
     struct Client {
         QWebSocket* socket;
@@ -114,6 +129,7 @@ private:
     int connections_ = 0;
     bool flush_pending_ = false;
     QByteArray last_pushed_;
+    QByteArray last_plan_pushed_;
 };
 
 } // namespace versalume

@@ -12,6 +12,7 @@
 #include "projection_session.h"
 #ifdef VERSALUME_REMOTE
 #include "remote_link.h"
+#include "remote_tab.h"
 #endif
 #include "screen_policy.h"
 #include "search_worker.h"
@@ -119,6 +120,13 @@ QPushButton* bar_button(const QString& text, const char* name)
 const int READY_PREVIEW_IDLE_MS = 180;
 // Width of each preview at touch scale 1.
 const int PREVIEW_W = 224;
+
+// A preview's picture width at a touch scale: it grows and shrinks with the
+// buttons beside it, so fitting the window to its screen shrinks it too.
+int preview_width(double scale)
+{
+    return int(PREVIEW_W * std::clamp(scale, 0.75, 2.0));
+}
 
 void repolish(QWidget* w)
 {
@@ -269,6 +277,12 @@ void ControlWindow::start()
     started_ = true;
 #ifdef VERSALUME_REMOTE
     remote_ = new RemoteLink(*session_, this);
+    // A port another program holds: the operator hears of it, the program
+    // runs on, and the remote starts by itself once the port is free.
+    connect(remote_, &RemoteLink::problem_changed, this, [this](const QString& problem) {
+        if (!problem.isEmpty())
+            _update_strip(problem);
+    });
     remote_->apply_settings();
 #endif
     // Runs once the window is shown and has a native window, so the
@@ -322,6 +336,9 @@ void ControlWindow::_apply_theme()
         chapter_grid->set_scale(scale);
         verse_grid->set_scale(scale);
         reader->set_scale(scale);
+        for (FramePreview* preview : {ready_preview, live_preview})
+            preview->set_picture_width(preview_width(scale));
+        _keep_first_chip_whole();
         // The strip keeps the height of its larger on-air look, so going
         // live neither reflows the panels nor pushes the window past the
         // screen it was fitted to.
@@ -335,9 +352,16 @@ void ControlWindow::_apply_theme()
         live_label->setMinimumHeight(on_air);
     };
     const double scale = qBound(0.75, settings.ui_touch_scale(), 2.0);
+    const QSize before = size();
     restyle(scale);
-    if (book_grid)
-        fit_screen(this, scale, restyle);
+    if (!book_grid)
+        return;
+    fit_screen(this, scale, restyle);
+    // A scale tried on the way may have grown the window past its screen
+    // before fitting took it down: the window keeps the size it had wherever
+    // the scale it ends with allows.
+    if (isVisible() && !isMaximized() && !isFullScreen())
+        resize(before.expandedTo(least_size(this)));
 }
 
 void ControlWindow::_build_ui()
@@ -454,7 +478,9 @@ void ControlWindow::_build_ui()
     ready_label = new QLabel(QStringLiteral("—"));
     ready_label->setProperty(PART, "ready_label");
     ready_label->setObjectName(QStringLiteral("readyLabel"));
-    note_label = new QLabel;
+    // A long note (a file's path in it) is shortened in its middle rather
+    // than widening the window past its screen.
+    note_label = new ElidedLabel;
     note_label->setProperty(PART, "note_label");
     note_label->setObjectName(QStringLiteral("statusLabel"));
     live_label = new QLabel;
@@ -464,9 +490,11 @@ void ControlWindow::_build_ui()
     strip->addWidget(ready_label, 0);
     strip->addWidget(note_label, 1);
     strip->addWidget(live_label, 0);
+    // The strip spans the whole window: a passage's label and its page
+    // need the room, and the previews below take some of the width.
+    root->addLayout(strip);
     auto* controls = new QVBoxLayout;
     controls->setSpacing(8);
-    controls->addLayout(strip);
 
     // Button bar.
     auto* buttons = new QHBoxLayout;
@@ -500,16 +528,21 @@ void ControlWindow::_build_ui()
     status->setProperty(PART, "status");
     status->setObjectName(QStringLiteral("statusLabel"));
     status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    foot->addWidget(history_strip, 1);
-    foot->addWidget(status, 0);
+    // The line wraps in its share of the foot and so never widens the
+    // window: it grows with every output screen it names, after the window
+    // was fitted to its screen. The chips, which the operator taps, have the
+    // larger share.
+    status->setWordWrap(true);
+    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    foot->addWidget(history_strip, 3);
+    foot->addWidget(status, 2);
     controls->addLayout(foot);
 
-    // The previews sit beside the strip and the buttons: the ready slide,
-    // then what the first screen shows.
+    // The previews sit beside the buttons and the history: the ready
+    // slide, then what the first screen shows.
     auto* lower = new QHBoxLayout;
     lower->setSpacing(10);
     lower->addLayout(controls, 1);
-    const int preview_w = int(PREVIEW_W * std::clamp(scale, 0.75, 2.0));
     ready_preview = new FramePreview;
     ready_preview->setProperty(PART, "ready_preview");
     ready_preview->setObjectName(QStringLiteral("readyPreview"));
@@ -517,7 +550,7 @@ void ControlWindow::_build_ui()
     live_preview->setProperty(PART, "live_preview");
     live_preview->setObjectName(QStringLiteral("livePreview"));
     for (FramePreview* preview : {ready_preview, live_preview}) {
-        preview->setFixedSize(preview_w, preview_w * 9 / 16);
+        preview->set_picture_width(preview_width(scale));
         lower->addWidget(preview, 0, Qt::AlignBottom);
     }
     root->addLayout(lower);
@@ -1177,6 +1210,7 @@ void ControlWindow::_update_strip(const QString& note)
         repolish(project_btn);
     }
     note_label->setText(note);
+    note_label->setToolTip(note);
     const bool on = _on_air() && live.has_value();
     release_btn->setEnabled(_on_air());
     QString live_text = on ? lib.reference_label(live->book, live->chapter, live->verse, lang, live->last())
@@ -1208,6 +1242,15 @@ void ControlWindow::_refresh_history()
                       r.is_range() ? r.verse_end : 0});
     }
     history_strip->set_items(items);
+    _keep_first_chip_whole();
+}
+
+void ControlWindow::_keep_first_chip_whole()
+{
+    // The strip always shows its most recent chip: it is never narrower than
+    // that chip, so a window short of width cannot cut it.
+    const QList<QPushButton*>& chips = history_strip->chips();
+    history_strip->setMinimumWidth(chips.isEmpty() ? 0 : chips.first()->sizeHint().width());
 }
 
 // ---------------------------------------------------------------------------
@@ -1513,6 +1556,10 @@ void ControlWindow::_screens_changed(QScreen* added, bool removed)
 void ControlWindow::open_settings()
 {
     SettingsDialog dialog(lib, settings, this);
+#ifdef VERSALUME_REMOTE
+    if (remote_)
+        dialog.remote_tab->show_problem(remote_->problem());
+#endif
     if (dialog.exec() == QDialog::Accepted)
         apply_settings();
     // The keyboard goes back to this window, not to whichever window the
@@ -1544,6 +1591,10 @@ void ControlWindow::apply_settings()
     QString note;
     if (session_->live() && _on_air() && !session_->refresh_live())
         note = session_->read_error_note();
+#ifdef VERSALUME_REMOTE
+    if (note.isEmpty() && remote_)
+        note = remote_->problem();
+#endif
     _update_strip(note);
 }
 

@@ -199,6 +199,7 @@ private:
     void _update_strip(const QString& note = QString());
     void _set_live_style(bool on);
     void _refresh_history();
+    void _keep_first_chip_whole();
 
     // ---- look and language ----
     void _apply_theme();

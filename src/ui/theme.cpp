@@ -368,13 +368,32 @@ void add_dialog_rules(Sheet& sh, const Sizes& z)
                 .arg(px(int(24 * z.s)), sh.c("LINE"), sh.c("PANEL")));
     sh.rule("QCheckBox::indicator:checked",
             QStringLiteral("background: %1; border-color: %2;").arg(sh.c("ACCENT"), sh.c("ACCENT_HI")));
-    // The dialog's free-text fields ("textField") look like its spin boxes;
-    // unstyled, they were a bare dark strip in the dark theme.
-    sh.rule("QSpinBox, QDoubleSpinBox, QComboBox, QLineEdit#textField",
+    // The dialog's free-text fields ("textField", and the remote tab's PIN)
+    // look like its spin boxes; unstyled, they were a bare dark strip in the
+    // dark theme. (Only the tab's own line edits: a spin box holds one too.)
+    sh.rule("QSpinBox, QDoubleSpinBox, QComboBox, QLineEdit#textField, versalume--RemoteTab > QLineEdit",
             QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3; padding: %4; "
                            "min-height: %5; color: %6;")
                 .arg(sh.c("PANEL"), sh.c("LINE"), px(z.radius, 0.7), px(z.pad, 0.7), px(z.base, 0.6),
                      sh.c("TEXT")));
+    // A styled spin box loses its arrows: its two buttons are drawn here,
+    // wide enough to hit, with arrows from the program's own pictures.
+    sh.rule("QAbstractSpinBox::up-button, QAbstractSpinBox::down-button",
+            QStringLiteral("width: %1; background: %2; border-left: 1px solid %3;")
+                .arg(px(int(30 * z.s)), sh.c("PANEL_HI"), sh.c("LINE")));
+    sh.rule("QAbstractSpinBox::up-button",
+            QStringLiteral("subcontrol-origin: border; subcontrol-position: top right; border-top-right-radius: %1;")
+                .arg(px(z.radius, 0.7)));
+    sh.rule("QAbstractSpinBox::down-button",
+            QStringLiteral("subcontrol-origin: border; subcontrol-position: bottom right; "
+                           "border-bottom-right-radius: %1;")
+                .arg(px(z.radius, 0.7)));
+    sh.rule("QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover",
+            QStringLiteral("background: %1;").arg(sh.c("HOVER")));
+    sh.rule("QAbstractSpinBox::up-arrow", QStringLiteral("image: url(:/ui/arrow-up.png); width: %1; height: %2;")
+                                              .arg(px(int(12 * z.s)), px(int(7 * z.s))));
+    sh.rule("QAbstractSpinBox::down-arrow", QStringLiteral("image: url(:/ui/arrow-down.png); width: %1; height: %2;")
+                                                .arg(px(int(12 * z.s)), px(int(7 * z.s))));
     // Drop-down lists open as a plain list below the box: the style's own
     // menu-like popup framed the list in light strips whatever the theme.
     sh.rule("QComboBox", QStringLiteral("combobox-popup: 0;"));

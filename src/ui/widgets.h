@@ -16,6 +16,7 @@
 #include "selector_block.h"
 #include "segmented_control.h"
 #include "history_strip.h"
+#include "elided_label.h"
 #include "translation_bar.h"
 #include "frame_preview.h"
 #include "plan_panel.h"

@@ -9,6 +9,7 @@ const Versalume = (() => {
   let socket = null;
   let retry = 500;
   let listeners = [];
+  let planListeners = [];
   let linkListeners = [];
 
   function emit(list, value) {
@@ -23,6 +24,7 @@ const Versalume = (() => {
       let message;
       try { message = JSON.parse(event.data); } catch (e) { return; }
       if (message.type === "state") emit(listeners, message);
+      else if (message.type === "plan") emit(planListeners, message);
     };
     socket.onclose = () => {
       emit(linkListeners, false);
@@ -56,6 +58,7 @@ const Versalume = (() => {
     textOf,
     command,
     onState(fn) { listeners.push(fn); },
+    onPlan(fn) { planListeners.push(fn); },
     onLink(fn) { linkListeners.push(fn); },
     start() {
       for (const el of document.querySelectorAll("[data-t]")) el.textContent = t(el.dataset.t);

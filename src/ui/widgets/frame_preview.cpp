@@ -1,5 +1,7 @@
 #include "frame_preview.h"
 
+#include <QFontInfo>
+#include <QEvent>
 #include <QPainter>
 #include <QPaintEvent>
 
@@ -42,6 +44,8 @@ void FramePreview::set_caption(const QString& text)
     if (text == caption_)
         return;
     caption_ = text;
+    apply_picture_width();
+    updateGeometry();
     update();
 }
 
@@ -54,10 +58,46 @@ void FramePreview::set_aspect(QSize size)
     update();
 }
 
+QFont FramePreview::caption_font() const
+{
+    QFont small = font();
+    small.setPixelSize(std::max(9, QFontInfo(font()).pixelSize() * 4 / 5));
+    small.setBold(true);
+    return small;
+}
+
+int FramePreview::caption_height() const
+{
+    return caption_.isEmpty() ? 0 : QFontMetrics(caption_font()).height() + 2;
+}
+
 QRect FramePreview::picture_rect() const
 {
-    const QSize fitted = aspect_.scaled(size(), Qt::KeepAspectRatio);
-    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    // The caption has a line of its own above the picture, which it never
+    // covers: the picture is all of what the output shows.
+    const QRect area = rect().adjusted(0, caption_height(), 0, 0);
+    const QSize fitted = aspect_.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRect(QPoint(area.x() + (area.width() - fitted.width()) / 2, area.y() + (area.height() - fitted.height()) / 2),
+                 fitted);
+}
+
+void FramePreview::set_picture_width(int width)
+{
+    picture_width_ = width;
+    apply_picture_width();
+}
+
+void FramePreview::apply_picture_width()
+{
+    if (picture_width_ > 0)
+        setFixedSize(picture_width_, heightForWidth(picture_width_));
+}
+
+void FramePreview::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        apply_picture_width();
 }
 
 QSize FramePreview::sizeHint() const
@@ -72,7 +112,8 @@ QSize FramePreview::minimumSizeHint() const
 
 int FramePreview::heightForWidth(int width) const
 {
-    return aspect_.width() > 0 ? width * aspect_.height() / aspect_.width() : width * 9 / 16;
+    const int picture = aspect_.width() > 0 ? width * aspect_.height() / aspect_.width() : width * 9 / 16;
+    return picture + caption_height();
 }
 
 void FramePreview::paintEvent(QPaintEvent*)
@@ -94,15 +135,11 @@ void FramePreview::paintEvent(QPaintEvent*)
         painter.drawImage(picture, frame_);
     }
     if (!caption_.isEmpty()) {
-        QFont small = font();
-        small.setPixelSize(std::max(9, picture.height() / 10));
-        small.setBold(true);
-        painter.setFont(small);
-        const QRect text = painter.fontMetrics().boundingRect(caption_).adjusted(-4, -1, 4, 1);
-        const QRect badge(picture.topLeft() + QPoint(3, 3), text.size());
-        painter.fillRect(badge, QColor(0, 0, 0, 170));
-        painter.setPen(QColor(0xe6, 0xec, 0xf3));
-        painter.drawText(badge, Qt::AlignCenter, caption_);
+        painter.setFont(caption_font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect line(picture.left(), 0, picture.width(), picture.top());
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(caption_, Qt::ElideRight, line.width()));
     }
     painter.setPen(QColor(0x3a, 0x46, 0x55));
     painter.drawRect(picture.adjusted(0, 0, -1, -1));

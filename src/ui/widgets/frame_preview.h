@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -21,7 +22,7 @@ public:
     const QImage& frame() const { return frame_; }
     bool is_empty() const { return frame_.isNull(); }
 
-    // A short name in the picture's corner ("PE ECRAN").
+    // A short name on a line above the picture ("PE ECRAN").
     void set_caption(const QString& text);
     const QString& caption() const { return caption_; }
     // Shown while empty ("nothing on screen").
@@ -31,8 +32,12 @@ public:
     void set_aspect(QSize size);
 
     // Where the frame is drawn: the largest rectangle of its aspect ratio
-    // centred in the widget.
+    // centred in the widget below the caption's line.
     QRect picture_rect() const;
+
+    // Fixes the widget's size to a picture this wide and the caption's line
+    // above it, kept as the caption and the font change.
+    void set_picture_width(int width);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -41,12 +46,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    QFont caption_font() const;
+    int caption_height() const;  // the caption's line above the picture, 0 without one
+
     QImage frame_;
     QString placeholder_;
     QString caption_;
     QSize aspect_{16, 9};
+    int picture_width_ = 0;   // 0: sized by its layout
+    void apply_picture_width();
 };
 
 } // namespace versalume

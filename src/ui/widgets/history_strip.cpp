@@ -68,13 +68,24 @@ void HistoryStrip::rebuild()
         chips_.append(chip);
     }
     layout_->addStretch(1);
+    used_ = used;
 }
 
 void HistoryStrip::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (std::abs(event->size().width() - event->oldSize().width()) > 40)
+    // Also a small shrink that leaves the last chip without its room.
+    if (std::abs(event->size().width() - event->oldSize().width()) > 40
+        || (chips_.size() > 1 && used_ - 6 > event->size().width()))
         rebuild();
+}
+
+void HistoryStrip::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A new sheet (another touch scale) sizes the chips anew: they are laid
+    // out again for the width once it has taken effect.
+    after_restyle(this, event, restyle_pending_, [this] { rebuild(); });
 }
 
 } // namespace versalume

@@ -35,6 +35,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
@@ -42,6 +43,8 @@ private:
     QList<HistoryItem> items_;
     QList<QPushButton*> chips_;
     bool busy_ = false;
+    bool restyle_pending_ = false;
+    int used_ = 0;     // width the shown chips take, their spacing included
     QHBoxLayout* layout_;
 };
 

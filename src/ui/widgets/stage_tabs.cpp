@@ -22,7 +22,9 @@ QString StageTab::shown_text() const
     QStyleOptionButton option;
     initStyleOption(&option);
     const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    return fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    // A pixel to spare: the elided text's advance is fractional, and rounded
+    // up it could pass the contents by one pixel and lose a glyph's edge.
+    return fontMetrics().elidedText(text(), Qt::ElideRight, area.width() - 1);
 }
 
 // The size of a push button showing the title alone.
