@@ -15,6 +15,7 @@
 #include "bench_setup.h"
 #include "control_window.h"
 #include "library.h"
+#include "output_window.h"
 #include "settings.h"
 
 #include <QApplication>
@@ -226,6 +227,32 @@ int main(int argc, char** argv)
                                    : "keys while live, NDI 30 fps at 8 ms a send: after",
                    2);
     }
+
+    // Enter to the first picture of the first screen: a reference typed and
+    // left a moment (the ready preview is drawn while the window idles), then
+    // Enter, timed from its arrival to the end of that screen's paint.
+    Figures enter;
+    OutputWindow* first_screen = w->outputs().value(0);
+    for (int round = 0; first_screen && round < 20; ++round) {
+        box->selectAll();
+        type_from_outside(box, QStringLiteral("ioan 3 %1").arg(round + 2), 20);
+        pump(250);
+        bool seen = false;
+        Clock::time_point t;
+        const auto conn = QObject::connect(first_screen, &OutputWindow::frame_shown, first_screen, [&] {
+            if (!seen)
+                enter.add(ms_since(t));
+            seen = true;
+        });
+        t = Clock::now();
+        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+        while (!seen)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QObject::disconnect(conn);
+        pump(100);
+    }
+    enter.print("Enter to the first screen's new picture, in process", 16.7);
 
     // Next with a large background: the same picture on every slide.
     settings.set(QStringLiteral("output/bg_image"), write_background(tmp));

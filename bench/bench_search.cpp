@@ -11,6 +11,7 @@
 // build (the bundled KJV + WEB), else one imported here with --defaults.
 
 #include "fixture_db.h"
+#include "fts5_ranked.h"
 #include "library.h"
 #include "search_worker.h"
 
@@ -82,6 +83,20 @@ bool write_earlier_layout(const QString& from, const QString& to)
     return ok;
 }
 
+// `runs` timings of fn on a read-only connection to the file at path.
+Figures on_file(const QString& path, int runs, const std::function<void(sqlite3*)>& fn)
+{
+    const QByteArray uri = "file:" + QFile::encodeName(path) + "?mode=ro&immutable=1";
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    exec(db, "PRAGMA temp_store = MEMORY; PRAGMA mmap_size = 268435456");
+    Figures f;
+    for (int i = 0; i < runs; ++i)
+        f.add(timed([&] { fn(db); }));
+    sqlite3_close(db);
+    return f;
+}
+
 // The earlier search: every word of three letters or more a prefix, bm25 only.
 Figures earlier_search(const QString& path, const QString& query, int translation, int runs)
 {
@@ -90,31 +105,30 @@ Figures earlier_search(const QString& path, const QString& query, int translatio
         if (w.size() > 2)
             w += QLatin1Char('*');
     const QByteArray match = words.join(QLatin1Char(' ')).toUtf8();
-    const QByteArray uri = "file:" + QFile::encodeName(path) + "?mode=ro&immutable=1";
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    exec(db, "PRAGMA temp_store = MEMORY; PRAGMA mmap_size = 268435456");
-    Figures f;
-    for (int i = 0; i < runs; ++i) {
-        f.add(timed([&] {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db,
-                               "SELECT m.book_id, m.chapter, m.verse, v.text FROM verses_fts"
-                               " JOIN fts_map AS m ON m.rowid = verses_fts.rowid"
-                               " JOIN verses AS v ON v.translation_id = m.translation_id"
-                               " AND v.book_id = m.book_id AND v.chapter = m.chapter AND v.verse = m.verse"
-                               " WHERE verses_fts MATCH ?1 AND (?2 = 0 OR m.translation_id = ?2)"
-                               " ORDER BY bm25(verses_fts) LIMIT 25",
-                               -1, &st, nullptr);
-            sqlite3_bind_text(st, 1, match.constData(), match.size(), SQLITE_STATIC);
-            sqlite3_bind_int(st, 2, translation);
-            while (sqlite3_step(st) == SQLITE_ROW)
-                sqlite3_column_text(st, 3);
-            sqlite3_finalize(st);
-        }));
-    }
-    sqlite3_close(db);
-    return f;
+    return on_file(path, runs, [&](sqlite3* db) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT m.book_id, m.chapter, m.verse, v.text FROM verses_fts"
+                           " JOIN fts_map AS m ON m.rowid = verses_fts.rowid"
+                           " JOIN verses AS v ON v.translation_id = m.translation_id"
+                           " AND v.book_id = m.book_id AND v.chapter = m.chapter AND v.verse = m.verse"
+                           " WHERE verses_fts MATCH ?1 AND (?2 = 0 OR m.translation_id = ?2)"
+                           " ORDER BY bm25(verses_fts) LIMIT 25",
+                           -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, match.constData(), match.size(), SQLITE_STATIC);
+        sqlite3_bind_int(st, 2, translation);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            sqlite3_column_text(st, 3);
+        sqlite3_finalize(st);
+    });
+}
+
+// The search until now on today's file: the same order, with FTS5's own
+// bm25 and two phrase queries besides.
+Figures sql_bm25_search(const QString& path, const QString& query, int translation, int limit, int runs)
+{
+    const QStringList words = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return on_file(path, runs, [&](sqlite3* db) { testing::fts5_ranked(db, words, translation, limit); });
 }
 
 Figures search(const Library& lib, const QString& query, int translation, int runs)
@@ -165,19 +179,45 @@ int main(int argc, char** argv)
     std::printf("%s\n", qPrintable(lib.stats()));
     const auto primary = lib.translation_by_code(QStringLiteral("en_kjv"));
     const int tid = primary ? primary->id : lib.translations().value(0).id;
+    const char* const queries[] = {"in the beginning", "the lord is my shepherd", "love one another", "pamantul"};
     std::printf("\nsearch, translation %d, 25 hits, median / max of 40 runs (goal < 3 ms):\n", tid);
-    std::printf("%-26s %17s %17s %17s   top hit after\n", "query", "before", "old file", "after");
-    for (const char* q : {"in the beginning", "the lord is my shepherd", "love one another", "pamantul"}) {
+    std::printf("  before: bm25 alone on the earlier layout; old file: today's search on it;\n"
+                "  SQL bm25: the phrase ranking with FTS5's own bm25 (the search until now) on today's file\n");
+    std::printf("%-26s %17s %17s %17s %17s   top hit after\n", "query", "before", "old file", "SQL bm25",
+                "after");
+    for (const char* q : queries) {
         const QString query = QString::fromUtf8(q);
         const Figures before = earlier_search(earlier, query, tid, 40);
         const Figures middle = search(old_lib, query, tid, 40);
+        const Figures sql = sql_bm25_search(current, query, tid, 25, 40);
         const Figures after = search(lib, query, tid, 40);
         const auto hits = lib.search_text(query, tid, 25);
         const QString top = hits.isEmpty() ? QStringLiteral("-")
                                            : lib.reference_label(hits[0].first.book_id, hits[0].first.chapter,
                                                                  hits[0].first.verse, QStringLiteral("en"));
-        std::printf("%-26s %7.2f / %7.2f %7.2f / %7.2f %7.2f / %7.2f   %s\n", q, before.median(), before.max(),
-                    middle.median(), middle.max(), after.median(), after.max(), qPrintable(top));
+        std::printf("%-26s %7.2f / %7.2f %7.2f / %7.2f %7.2f / %7.2f %7.2f / %7.2f   %s\n", q, before.median(),
+                    before.max(), middle.median(), middle.max(), sql.median(), sql.max(), after.median(),
+                    after.max(), qPrintable(top));
+    }
+
+    // What the program runs: every translation, ranked across them, each
+    // reference once; and the very first search of a word after opening,
+    // which counts the rows holding it once.
+    std::printf("\nsearch in every translation (the program's), 25 references, median / max of 40 runs:\n");
+    std::printf("%-26s %17s %17s %17s\n", "query", "SQL bm25", "after", "first search");
+    for (const char* q : queries) {
+        const QString query = QString::fromUtf8(q);
+        const Figures sql = sql_bm25_search(current, query, 0, 50, 40);
+        Figures after;
+        for (int i = 0; i < 40; ++i)
+            after.add(timed([&] { lib.search_verses(query, 25); }));
+        Figures first;
+        for (int i = 0; i < 5; ++i) {
+            const Library fresh(current);
+            first.add(timed([&] { fresh.search_verses(query, 25); }));
+        }
+        std::printf("%-26s %7.2f / %7.2f %7.2f / %7.2f %7.2f / %7.2f\n", q, sql.median(), sql.max(),
+                    after.median(), after.max(), first.median(), first.max());
     }
 
     // Typing through the worker: each key only hands its text over.

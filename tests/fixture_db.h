@@ -219,4 +219,56 @@ inline bool write_default_fixture_db(const QString& path)
     return write_fixture_db(path, default_fixture_translations(), default_fixture_verses());
 }
 
+// The default fixture and `extra` verses besides.
+inline bool write_default_fixture_db(const QString& path, const std::vector<FixtureVerse>& extra)
+{
+    std::vector<FixtureVerse> verses = default_fixture_verses();
+    verses.insert(verses.end(), extra.begin(), extra.end());
+    return write_fixture_db(path, default_fixture_translations(), verses);
+}
+
+// Both fixture translations' filler text of one verse.
+inline std::vector<FixtureVerse> fixture_verse_in_both(int book, int chapter, int verse)
+{
+    return {{DEFAULT_FIXTURE_RO, book, chapter, verse, default_fixture_text(DEFAULT_FIXTURE_RO, book, chapter, verse)},
+            {DEFAULT_FIXTURE_EN, book, chapter, verse, default_fixture_text(DEFAULT_FIXTURE_EN, book, chapter, verse)}};
+}
+
+// The gaps fixture: the default one, where John 3:17 is missing from ro_test,
+// with verses the projected pair lacks as real texts do, and a third
+// translation, never projected, that holds them:
+//   translation 3 "kjv_test" (en, "Test KJV"): Luke 17:1-37, Acts 7:1-7,
+//     8:1-40 and 9:1-5, every verse;
+//   Luke 17:1-37 in ro_test and en_test, except 17:36 which en_test lacks;
+//   Acts 7:1-5, 8:1-40 without 8:37, 9:2-5 in ro_test and en_test: 7:6-7,
+//     8:37 and 9:1 are in neither;
+//   Exodus in no translation at all.
+constexpr int GAPS_FIXTURE_KJV = 3;
+
+inline bool write_gaps_fixture_db(const QString& path)
+{
+    std::vector<FixtureTranslation> translations = default_fixture_translations();
+    translations.push_back({GAPS_FIXTURE_KJV, "kjv_test", "en", "Test KJV", ""});
+    std::vector<FixtureVerse> verses = default_fixture_verses();
+    struct Span { int book, chapter, first, last, skip; };
+    static const Span pair[] = {{42, 17, 1, 37, 0}, {44, 7, 1, 5, 0}, {44, 8, 1, 40, 37}, {44, 9, 2, 5, 0}};
+    static const Span third[] = {{42, 17, 1, 37, 0}, {44, 7, 1, 7, 0}, {44, 8, 1, 40, 0}, {44, 9, 1, 5, 0}};
+    for (const Span& s : pair) {
+        for (int v = s.first; v <= s.last; ++v) {
+            if (v == s.skip)
+                continue;
+            for (const FixtureVerse& verse : fixture_verse_in_both(s.book, s.chapter, v)) {
+                if (!(verse.translation_id == DEFAULT_FIXTURE_EN && s.book == 42 && v == 36))
+                    verses.push_back(verse);
+            }
+        }
+    }
+    for (const Span& s : third) {
+        for (int v = s.first; v <= s.last; ++v)
+            verses.push_back({GAPS_FIXTURE_KJV, s.book, s.chapter, v,
+                              QStringLiteral("kjv %1:%2:%3 filler").arg(s.book).arg(s.chapter).arg(v)});
+    }
+    return write_fixture_db(path, translations, verses);
+}
+
 } // namespace versalume::fixture

@@ -61,30 +61,6 @@ QString slide_ref(ControlWindow* w)
     return w->output()->slide().reference;
 }
 
-// Opens the settings with F1, lets `change` work the dialog as the operator
-// would, then presses OK or Cancel.
-void through_settings(ControlWindow* w, const std::function<void(SettingsDialog*)>& change, bool ok = true)
-{
-    auto* poll = new QTimer(w);
-    QObject::connect(poll, &QTimer::timeout, w, [=] {
-        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        change(dialog);
-        auto* box = dialog->findChild<QDialogButtonBox*>();
-        box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
-    });
-    poll->start(10);
-    QTest::keyClick(ui::search(w), Qt::Key_F1);
-}
-
-void choose(QComboBox* combo, const QString& data)
-{
-    combo->setCurrentIndex(combo->findData(data));
-}
-
 } // namespace
 
 class TestControl : public QObject {
@@ -179,6 +155,9 @@ private slots:
 
     void enter_in_book_popup_selects_without_projecting()
     {
+        // The book on the popup's second row has the verse to project.
+        const int second = book_table_parser().parse(QStringLiteral("io 3 16")).candidates.value(1);
+        QVERIFY(fixture::write_default_fixture_db(fx->db_path(), fixture::fixture_verse_in_both(second, 3, 16)));
         ControlWindow* w = open();
         type(w, QStringLiteral("io 3 16"));
         QVERIFY(ui::popup(w)->isVisible());
@@ -471,6 +450,8 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, typed);
         QFETCH(QString, expected);
+        // John 1:1, where a new book starts.
+        QVERIFY(fixture::write_default_fixture_db(fx->db_path(), fixture::fixture_verse_in_both(43, 1, 1)));
         ControlWindow* w = open();
         if (!first.isEmpty()) {
             type(w, first);
@@ -642,6 +623,68 @@ private slots:
         QCOMPARE(w->session().verse(), std::optional<int>(1));
     }
 
+    // Never a black slide, as the operator meets it: a typed or tapped verse
+    // no shown translation holds leaves the screens as they were and the
+    // strip says what is missing where; the arrows pass over it; a book the
+    // database lacks is refused; a verse one translation lacks shows the
+    // other's text.
+    void never_a_black_slide()
+    {
+        QVERIFY(fixture::write_gaps_fixture_db(fx->db_path()));
+        QVERIFY(fx->open());
+        fx->set("ui/auto_project", true);
+        ControlWindow* w = fx->build();
+        const QString acts = QStringLiteral(u"Faptele Apostolilor 8:37 (lipsește în Test RO, Test EN)");
+        type(w, QStringLiteral("ioan 3 16"));
+        key(w, Qt::Key_Return);
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
+
+        ui::search(w)->clear();
+        type(w, QStringLiteral("fapte 8 37"));
+        key(w, Qt::Key_Return);
+        QVERIFY(w->output()->isVisible());
+        QCOMPARE(slide_ref(w), QStringLiteral("Ioan 3:16"));
+        QVERIFY(!w->output()->slide().lines.isEmpty());
+        QCOMPARE(ui::live_label(w)->text(), QStringLiteral("PE ECRAN:  Ioan 3:16"));
+        QCOMPARE(ui::note_label(w)->text(), acts);
+        // No bare background in the ready preview as if it would go up.
+        QTRY_VERIFY(ui::ready_preview(w)->is_empty());
+        // The note leaves the ready reference its room.
+        QTRY_VERIFY(ui::ready_label(w)->width() >= ui::ready_label(w)->sizeHint().width());
+
+        // Down from the missing verse, Up back over it.
+        key(w, Qt::Key_Down);
+        QCOMPARE(slide_ref(w), QStringLiteral("Faptele Apostolilor 8:38"));
+        key(w, Qt::Key_Up);
+        QCOMPARE(slide_ref(w), QStringLiteral("Faptele Apostolilor 8:36"));
+        QCOMPARE(ui::note_label(w)->text(), QString());
+
+        // A tap on the missing verse, auto-project on: the same.
+        TapButton* b = number_button(ui::verse_grid(w), 37);
+        QVERIFY(b);
+        tap(b);
+        QCOMPARE(slide_ref(w), QStringLiteral("Faptele Apostolilor 8:36"));
+        QCOMPARE(ui::note_label(w)->text(), acts);
+
+        // A book the database lacks: nothing else goes up instead.
+        ui::search(w)->clear();
+        type(w, QStringLiteral("exod 3 4"));
+        key(w, Qt::Key_Return);
+        QCOMPARE(ui::note_label(w)->text(), QStringLiteral(u"Exodul (lipsește în Test RO, Test EN)"));
+        QCOMPARE(slide_ref(w), QStringLiteral("Faptele Apostolilor 8:36"));
+        QCOMPARE(w->session().live(), (RefTriple{44, 8, 36}));
+        QCOMPARE(w->session().book(), std::optional<int>(44));
+
+        // English lacks Luke 17:36: the Romanian alone, and the strip says why.
+        ui::search(w)->clear();
+        type(w, QStringLiteral("luca 17 36"));
+        key(w, Qt::Key_Return);
+        QCOMPARE(slide_ref(w), QStringLiteral("Luca 17:36"));
+        QCOMPARE(w->output()->slide().lines.size(), 1);
+        QCOMPARE(ui::note_label(w)->text(), QStringLiteral(u"Luca 17:36 (lipsește în Test EN)"));
+        QTRY_VERIFY(!ui::ready_preview(w)->is_empty());
+    }
+
     void stepping_at_the_ends_data()
     {
         QTest::addColumn<int>("book");
@@ -653,13 +696,15 @@ private slots:
         QTest::newRow("next in chapter") << 1 << 1 << 2 << 1 << false << "1,1,3";
         QTest::newRow("next across chapters") << 1 << 1 << 5 << 1 << false << "1,2,1";
         QTest::newRow("prev across chapters") << 1 << 2 << 1 << -1 << false << "1,1,5";
-        QTest::newRow("next across books") << 65 << 1 << 25 << 1 << false << "66,1,1";
+        // Revelation 1-21 are in no translation: passed over.
+        QTest::newRow("next across books") << 65 << 1 << 25 << 1 << false << "66,22,1";
         QTest::newRow("end of the Bible") << 66 << 22 << 21 << 1 << false << "";
         QTest::newRow("start of the Bible") << 1 << 1 << 1 << -1 << false << "";
         QTest::newRow("PgDown") << 1 << 1 << 3 << 1 << true << "1,2,1";
         QTest::newRow("PgDown on last chapter") << 1 << 2 << 2 << 1 << true << "";
         QTest::newRow("PgUp on first chapter") << 1 << 1 << 2 << -1 << true << "";
-        QTest::newRow("PgUp") << 43 << 3 << 9 << -1 << true << "43,2,1";
+        QTest::newRow("PgUp") << 1 << 2 << 2 << -1 << true << "1,1,1";
+        QTest::newRow("PgUp, no chapter before in any translation") << 43 << 3 << 9 << -1 << true << "";
     }
     void stepping_at_the_ends()
     {
@@ -850,7 +895,7 @@ private slots:
         QTest::newRow("second, secondary off") << "second" << "first" << false << 16 << f;
         QTest::newRow("both, secondary off") << "both" << "first" << false << 16 << f;
         QTest::newRow("missing in the primary") << "both" << "first" << true << 17 << s;
-        QTest::newRow("first, missing in it") << "first" << "first" << true << 17 << QStringList{};
+        QTest::newRow("first, missing in it: the second instead") << "first" << "first" << true << 17 << s;
         QTest::newRow("missing everywhere") << "both" << "first" << true << 40 << QStringList{};
     }
     void slide_for_each_screen_config()
@@ -1431,14 +1476,7 @@ private slots:
     // window, never hidden, the live verse throughout.
     void accepted_settings_never_flash_the_projectors()
     {
-        struct HideCounter : QObject {
-            int hides = 0;
-            bool eventFilter(QObject*, QEvent* e) override
-            {
-                hides += e->type() == QEvent::Hide ? 1 : 0;
-                return false;
-            }
-        } counter;
+        HideCounter counter;
         ControlWindow* w = open();
         QTRY_VERIFY(!ui::status(w)->text().isEmpty());
         w->select(43, 3, 16);

@@ -6,6 +6,7 @@
 
 #include "control_window.h"
 #include "fixture_db.h"
+#include "settings_dialog.h"
 #include "library.h"
 #include "ndi_out.h"
 #include "output_window.h"
@@ -15,6 +16,9 @@
 #include "widgets.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QLabel>
@@ -23,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "fake_ndi/fake_ndi.h"
@@ -151,6 +156,42 @@ inline void key(ControlWindow* w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::No
     QTest::keyClick(ui::search(w), k, mods);
 }
 
+// Counts the hide events of the widgets it is installed on: an output that
+// stays on air must never have one.
+struct HideCounter : QObject {
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        hides += e->type() == QEvent::Hide ? 1 : 0;
+        return false;
+    }
+};
+
+// Opens the settings with F1, lets `change` work the dialog as the operator
+// would, then presses OK or Cancel.
+inline void through_settings(ControlWindow* w, const std::function<void(SettingsDialog*)>& change, bool ok = true)
+{
+    auto* poll = new QTimer(w);
+    QObject::connect(poll, &QTimer::timeout, w, [=] {
+        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        change(dialog);
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+    poll->start(10);
+    QTest::keyClick(ui::search(w), Qt::Key_F1);
+}
+
+// Picks the item of a dialog's box that carries `data`.
+inline void choose(QComboBox* combo, const QVariant& data)
+{
+    combo->setCurrentIndex(combo->findData(data));
+}
+
 // The fake NDI runtime's record, or nullptr when the runtime in use is not
 // the fake (NDI_RUNTIME_DIR_V6 unset).
 inline FakeNdiState* fake_ndi()
@@ -171,15 +212,10 @@ inline FakeNdiState* fake_ndi()
 inline uint64_t ndi_checksum(const QImage& picture)
 {
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    uint64_t h = 1469598103934665603ULL;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        for (qsizetype i = 0; i < qsizetype(image.width()) * 4; ++i) {
-            h ^= row[i];
-            h *= 1099511628211ULL;
-        }
-    }
-    return h;
+    QByteArray bytes;
+    for (int y = 0; y < image.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 4);
+    return fake_ndi_checksum(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
 }
 
 } // namespace versalume::testing

@@ -3,6 +3,7 @@
 
 #include "fader.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -22,6 +23,30 @@ QColor pixel(const QImage& image)
     return image.pixelColor(3, 3);   // straight (not premultiplied) colour
 }
 
+// The picture a step of the fader stands for: `to` at `weight` over `from`.
+QImage picture(const QList<QVariant>& step)
+{
+    const QImage from = step.at(0).value<QImage>();
+    const QImage to = step.at(1).value<QImage>();
+    const int weight = step.at(2).toInt();
+    return weight >= 256 ? to : blend_frames(from, to, weight);
+}
+
+// Random premultiplied pixels: alpha first, each colour no larger.
+QImage noise(QSize size, quint32 seed)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = random.bounded(256);
+            row[x] = qRgba(random.bounded(a + 1), random.bounded(a + 1), random.bounded(a + 1), a);
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 class TestFader : public QObject {
@@ -30,6 +55,8 @@ class TestFader : public QObject {
 private slots:
     void blend_data();
     void blend();
+    void blend_is_exact_on_every_pixel();
+    void blends_are_shared_and_reused();
     void fade_reaches_the_target_exactly();
     void first_step_is_handed_on_at_once();
     void cut_and_finish_and_stop();
@@ -74,6 +101,59 @@ void TestFader::blend()
              qPrintable(QStringLiteral("got %1 expected %2").arg(got.name(QColor::HexArgb), expected.name(QColor::HexArgb))));
 }
 
+// Every channel of every pixel, the row's tail included (a width that is
+// not a multiple of four), is (from·(256-w) + to·w) / 256.
+void TestFader::blend_is_exact_on_every_pixel()
+{
+    const QSize size(37, 5);
+    const QImage from = noise(size, 1);
+    const QImage to = noise(size, 2);
+    for (int weight : {0, 1, 77, 128, 255}) {
+        const QImage out = blend_frames(from, to, weight);
+        const auto* got = reinterpret_cast<const quint32*>(out.constBits());
+        const auto* a = reinterpret_cast<const quint32*>(from.constBits());
+        const auto* b = reinterpret_cast<const quint32*>(to.constBits());
+        for (int i = 0; i < size.width() * size.height(); ++i) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                const quint32 expected = ((a[i] >> shift & 0xff) * quint32(256 - weight)
+                                          + (b[i] >> shift & 0xff) * quint32(weight)) >> 8;
+                QCOMPARE(got[i] >> shift & 0xff, expected);
+            }
+        }
+    }
+}
+
+// Two outputs fading between the same two images at the same weight get
+// the same blend; the images kept are written over once nobody holds them.
+void TestFader::blends_are_shared_and_reused()
+{
+    const QImage from = filled(Qt::black, QSize(64, 8));
+    const QImage to = filled(Qt::white, QSize(64, 8));
+    FadeBlends blends;
+    const QImage a = blends.blend(from, to, 100);
+    QCOMPARE(blends.blend(from, to, 100).cacheKey(), a.cacheKey());
+    QVERIFY(blends.blend(from, to, 101).cacheKey() != a.cacheKey());
+    // Another pair of images is another blend, even at the same weight.
+    const QImage other = filled(Qt::red, QSize(64, 8));
+    QVERIFY(blends.blend(other, to, 100).cacheKey() != a.cacheKey());
+    QCOMPARE(qGreen(blends.blend(other, to, 100).pixel(0, 0)), (255 * 100) >> 8);
+
+    // Step after step with nobody holding the old ones: no new buffers.
+    QList<const uchar*> buffers;
+    for (int w = 1; w < 40; ++w) {
+        const QImage step = blends.blend(from, to, w);
+        QCOMPARE(qRed(step.pixel(0, 0)), (255 * w) >> 8);
+        if (!buffers.contains(step.constBits()))
+            buffers.append(step.constBits());
+    }
+    QVERIFY2(buffers.size() <= 4, qPrintable(QString::number(buffers.size())));
+    // A step still held elsewhere keeps its pixels.
+    const QImage held = blends.blend(from, to, 200);
+    for (int w = 1; w < 10; ++w)
+        blends.blend(from, to, w);
+    QCOMPARE(qRed(held.pixel(0, 0)), (255 * 200) >> 8);
+}
+
 void TestFader::fade_reaches_the_target_exactly()
 {
     const QImage from = filled(Qt::black);
@@ -88,16 +168,16 @@ void TestFader::fade_reaches_the_target_exactly()
     QCOMPARE(done.count(), 1);
     QVERIFY(!fader.running());
     QVERIFY(frames.count() >= 3);
-    QCOMPARE(frames.last().at(0).value<QImage>(), to);
+    QCOMPARE(picture(frames.last()), to);
     QCOMPARE(fader.current(), to);
     // The alpha of a pixel that ends transparent only falls; that of the
     // pixel that ends opaque never drops.
     int last_alpha = 256;
     for (const QList<QVariant>& f : frames) {
-        const int a = qAlpha(f.at(0).value<QImage>().pixel(0, 0));
+        const int a = qAlpha(picture(f).pixel(0, 0));
         QVERIFY(a <= last_alpha);
         last_alpha = a;
-        QCOMPARE(qAlpha(f.at(0).value<QImage>().pixel(3, 3)), 255);
+        QCOMPARE(qAlpha(picture(f).pixel(3, 3)), 255);
     }
     QCOMPARE(last_alpha, 0);
     // Nothing more after the end.
@@ -111,7 +191,7 @@ void TestFader::first_step_is_handed_on_at_once()
     QSignalSpy frames(&fader, &Fader::frame);
     fader.start(filled(Qt::black), filled(Qt::white), 1000, 16);
     QCOMPARE(frames.count(), 1);   // before any event is processed
-    const QImage first = frames.first().at(0).value<QImage>();
+    const QImage first = picture(frames.first());
     QVERIFY(first != filled(Qt::black));
     QVERIFY(qRed(first.pixel(0, 0)) < 20);
     fader.stop();
@@ -127,7 +207,7 @@ void TestFader::cut_and_finish_and_stop()
         QSignalSpy done(&fader, &Fader::finished);
         fader.start(from, to, 0, 16);
         QCOMPARE(frames.count(), 1);
-        QCOMPARE(frames.first().at(0).value<QImage>(), to);
+        QCOMPARE(picture(frames.first()), to);
         QCOMPARE(done.count(), 1);
         QVERIFY(!fader.running());
     }
@@ -145,7 +225,7 @@ void TestFader::cut_and_finish_and_stop()
         fader.start(from, to, 1000, 10);
         QTest::qWait(40);
         fader.finish();
-        QCOMPARE(frames.last().at(0).value<QImage>(), to);
+        QCOMPARE(picture(frames.last()), to);
         const int count = int(frames.count());
         QTest::qWait(60);
         QCOMPARE(frames.count(), count);
@@ -175,7 +255,7 @@ void TestFader::restart_goes_on_from_the_frame_shown()
     QVERIFY(grey > 5 && grey < 250);
     // Towards red now: the first new step starts near the grey, not at black.
     fader.start(filled(Qt::black), filled(Qt::red), 400, 10);
-    const QImage next = frames.last().at(0).value<QImage>();
+    const QImage next = picture(frames.last());
     QVERIFY(qGreen(next.pixel(0, 0)) > grey / 2);
     QVERIFY(QTest::qWaitFor([&] { return !fader.running(); }, 2000));
     QCOMPARE(fader.current(), filled(Qt::red));

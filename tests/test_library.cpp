@@ -1,12 +1,15 @@
 // The verse library over fixture databases built in a temporary folder.
 
 #include "fixture_db.h"
+#include "fts5_ranked.h"
 #include "library.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <climits>
 #include <memory>
@@ -43,6 +46,7 @@ private slots:
     void both_layouts();
     void stored_counts_and_newer_files();
     void phrase_ranks_first();
+    void ranks_as_fts5_bm25();
     void search_in_every_translation();
     void two_threads();
     void missing_and_broken_databases();
@@ -276,7 +280,7 @@ void TestLibrary::search_text()
 
     QCOMPARE(lib_->search_text("!!!").size(), 0);
     QCOMPARE(lib_->search_text("").size(), 0);
-    QCOMPARE(lib_->search_text("OR").size(), 0);          // FTS5 syntax error: nothing found
+    QCOMPARE(lib_->search_text("OR").size(), 0);          // a word no verse holds, not an operator
     QCOMPARE(lib_->search_text("AND NOT").size(), 0);
     QCOMPARE(lib_->search_text("zzzzqq").size(), 0);
 }
@@ -356,7 +360,8 @@ void TestLibrary::phrase_ranks_first()
                               {1, 1, 1, 1, "In the beginning God created the heaven and the earth."},
                               {1, 1, 1, 2, "the beginning in"},
                               {1, 62, 3, 11, "that we should love one another."},
-                              {1, 62, 3, 12, "another one love"}}));
+                              {1, 62, 3, 12, "another one love"},
+                              {1, 62, 2, 15, "Love not the world"}}));
     for (bool stamped : {false, true}) {
         if (stamped)
             QVERIFY(stamp_fixture_db(path));
@@ -366,9 +371,43 @@ void TestLibrary::phrase_ranks_first()
         QCOMPARE(refs_of(lib.search_text("in the begin")),
                  QList<VerseRef>({{1, 1, 1}, {43, 1, 2}, {1, 1, 2}}));
         QCOMPARE(refs_of(lib.search_text("love one another")), QList<VerseRef>({{62, 3, 11}, {62, 3, 12}}));
-        // An operator word stays an operator in the main query and finds nothing.
+        // Words FTS5 would read as operators are words like any other.
+        QCOMPARE(refs_of(lib.search_text("love NOT")), QList<VerseRef>({{62, 2, 15}}));
         QCOMPARE(lib.search_text("love OR").size(), 0);
+        QCOMPARE(refs_of(lib.search_text("NEAR")), QList<VerseRef>());
     }
+}
+
+// The ranking counts the rows holding each word once and then remembers
+// them; it orders exactly as FTS5's own bm25 did behind the phrase ranks.
+void TestLibrary::ranks_as_fts5_bm25()
+{
+    const QString path = dir_.filePath("bm25.sqlite");
+    QVERIFY(write_default_fixture_db(path));
+    QVERIFY(stamp_fixture_db(path));
+    const Library lib(path);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    for (const char* query : {"the", "fill", "god", "dumnezeu", "in the", "the lord", "of the", "lumina"}) {
+        const QStringList words = QString::fromLatin1(query).split(' ');
+        for (int translation : {0, EN, RO}) {
+            const QList<VerseRef> expected = testing::fts5_ranked(db, words, translation, 40);
+            const auto show = [](const QList<VerseRef>& refs) {
+                QStringList out;
+                for (const VerseRef& r : refs)
+                    out.append(QStringLiteral("%1:%2:%3").arg(r.book_id).arg(r.chapter).arg(r.verse));
+                return out.join(' ');
+            };
+            QVERIFY2(refs_of(lib.search_text(query, translation, 40)) == expected,
+                     qPrintable(QStringLiteral("%1 in %2: %3 / fts5 %4")
+                                    .arg(QLatin1String(query))
+                                    .arg(translation)
+                                    .arg(show(refs_of(lib.search_text(query, translation, 40))), show(expected))));
+            // Asked again, from the counts it keeps: the same.
+            QCOMPARE(refs_of(lib.search_text(query, translation, 40)), expected);
+        }
+    }
+    sqlite3_close(db);
 }
 
 // Words of any imported language find verses; each reference is listed once,

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <vector>
+
 #include <cstring>
 #include <memory>
 
@@ -32,17 +34,13 @@ uint32_t pack(const char* four)
         | uint32_t(uint8_t(four[2])) << 16 | uint32_t(uint8_t(four[3])) << 24;
 }
 
-// FNV-1a over n repetitions of one 4-byte pixel, as the fake computes it.
+// The fake's checksum of n repetitions of one 4-byte pixel.
 uint64_t checksum_of_solid(const uint8_t px[4], size_t pixels)
 {
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < pixels; ++i) {
-        for (int b = 0; b < 4; ++b) {
-            h ^= px[b];
-            h *= 1099511628211ull;
-        }
-    }
-    return h;
+    std::vector<uint8_t> bytes(pixels * 4);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = px[i % 4];
+    return fake_ndi_checksum(bytes.data(), bytes.size());
 }
 
 QImage solid(int w, int h, const QColor& c,
@@ -224,6 +222,32 @@ private slots:
         QVERIFY(p[2] >= 254);
         QCOMPARE(int(p[3]), 128);
         QCOMPARE(m_fake->checksum, checksum_of_solid(p, 1920 * 1080));
+    }
+
+    // A step of a fade is blended on the sender thread: white fading in
+    // over transparent goes out as white at that alpha, straight, every
+    // pixel alike; the sizes are the stream's even when the frames differ.
+    void fade_step_blended_by_the_sender()
+    {
+        enable(1, "transparent");
+        m_ndi->restart();
+        m_ndi->set_fade(solid(960, 600, Qt::transparent), solid(1920, 1080, Qt::white), 64);
+        QTRY_COMPARE(m_fake->sends, 1);
+        QCOMPARE(m_fake->xres, 1920);
+        QCOMPARE(m_fake->yres, 1080);
+        const uint8_t* p = m_fake->first_pixel;
+        QCOMPARE(int(p[3]), (255 * 64) >> 8);
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(p[c] >= 253, qPrintable(QString::number(p[c])));
+        QCOMPARE(m_fake->checksum, checksum_of_solid(p, 1920 * 1080));
+        // The next step, then the end: the frame itself.
+        m_ndi->set_fade(solid(1920, 1080, Qt::transparent), solid(1920, 1080, Qt::white), 192);
+        QTRY_COMPARE(m_fake->sends, 2);
+        QCOMPARE(int(m_fake->first_pixel[3]), (255 * 192) >> 8);
+        m_ndi->set_frame(solid(1920, 1080, Qt::white));
+        QTRY_COMPARE(m_fake->sends, 3);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        QCOMPARE(m_fake->checksum, checksum_of_solid(white, 1920 * 1080));
     }
 
     void frames_ignored_while_stopped()

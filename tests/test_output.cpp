@@ -1,6 +1,7 @@
 // Rendering of slides, checked on the pixels of the frames the renderer
 // paints, and the screen output window around it.
 
+#include "fit_cache.h"
 #include "output_window.h"
 #include "settings.h"
 #include "slide.h"
@@ -501,6 +502,82 @@ private slots:
         // Another size is another frame.
         renderer.render(styled(slide, ROLE_NDI), QSize(640, 360));
         QVERIFY(renderer.painted());
+    }
+
+    // Renderers sharing a frame cache (two projectors of one size) paint a
+    // slide once and hold the very same image; a background picture
+    // replaced on disk is a new frame even for the same slide.
+    void frames_shared_between_renderers()
+    {
+        const QString path = m_dir.filePath("shared-bg.png");
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(RED);
+        QVERIFY(picture.save(path));
+        m_settings->set("output/bg_image", path);
+        auto frames = std::make_shared<FrameCache>();
+        SlideRenderer a, b, apart;
+        a.set_frames(frames);
+        b.set_frames(frames);
+        Slide slide;
+        slide.lines = {make_line("Amen")};
+        const QSize size(320, 240);
+        const QImage first = a.render(styled(slide), size);
+        const QImage second = b.render(styled(slide), size);
+        QVERIFY(b.painted());   // a new frame for b, though a painted it
+        QCOMPARE(second.cacheKey(), first.cacheKey());
+        // Another size, or a renderer of its own, paints afresh.
+        QVERIFY(b.render(styled(slide), QSize(160, 120)).cacheKey() != first.cacheKey());
+        QVERIFY(apart.render(styled(slide), size).cacheKey() != first.cacheKey());
+        QCOMPARE(apart.render(styled(slide), size), first);
+
+        // The picture replaced (another size, another time): a new frame.
+        picture.fill(BLUE);
+        QVERIFY(picture.save(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        file.close();
+        const QImage replaced = a.render(styled(slide), size);
+        QVERIFY(a.painted());
+        QCOMPARE(replaced.pixel(0, 0), opaque(BLUE));
+        QCOMPARE(b.render(styled(slide), size).cacheKey(), replaced.cacheKey());
+
+        // Invalidating one forgets the shared frames too.
+        a.invalidate();
+        QVERIFY(a.render(styled(slide), size).cacheKey() != replaced.cacheKey());
+        QVERIFY(a.painted());
+        // Frames that no renderer shows any more are let go.
+        slide.lines = {make_line("Aleluia")};
+        a.render(styled(slide), size);
+        b.render(styled(slide), size);
+        QCOMPARE(frames->size(), 1);
+    }
+
+    // Page fits remembered: the same answers as the renderer's own test,
+    // asked once per slide, size and minimum, whoever asks.
+    void fits_remembered_per_slide_and_size()
+    {
+        FitCache fits;
+        Slide short_text, long_text;
+        short_text.lines = {make_line("Amen")};
+        long_text.lines = {make_line(QStringLiteral("lumina lumii ").repeated(200))};
+        short_text.lines[0].max_pct = long_text.lines[0].max_pct = 12;
+        struct Case {
+            const Slide* slide;
+            QSize size;
+            double min_pct;
+        };
+        const Case cases[] = {
+            {&short_text, {1920, 1080}, 5}, {&long_text, {1920, 1080}, 5}, {&long_text, {1920, 1080}, 1},
+            {&long_text, {640, 360}, 5},    {&short_text, {640, 360}, 5},
+        };
+        for (const Case& c : cases)
+            QCOMPARE(fits.readable(styled(*c.slide), c.size, c.min_pct),
+                     SlideRenderer::readable(styled(*c.slide), c.size, c.min_pct));
+        QCOMPARE(fits.size(), 5);
+        QVERIFY(fits.readable(styled(short_text), {1920, 1080}, 5));
+        QVERIFY(!fits.readable(styled(long_text), {1920, 1080}, 5));
+        QCOMPARE(fits.size(), 5);
     }
 
     // The screen window paints its slide as the renderer does.

@@ -184,6 +184,30 @@ private slots:
         QTRY_VERIFY(ui::live_preview(w)->is_empty());
     }
 
+    // The audience's screen has its new picture before the key's handling
+    // returns, ahead of the control window's redrawing; so does the first
+    // step of a fade.
+    void screens_painted_before_the_key_returns()
+    {
+        ControlWindow* w = open_window();
+        QVERIFY(w);
+        type(w, QStringLiteral("ioan 3 16"));
+        key(w, Qt::Key_Return);
+        OutputWindow* out = w->output();
+        QTRY_VERIFY(out->isVisible());
+        QTest::qWait(50);
+        for (const int transition : {0, 300}) {
+            f->set("output/transition_ms", transition);
+            QSignalSpy shown(out, &OutputWindow::frame_shown);
+            key(w, Qt::Key_Down);   // handled at once, no event loop in between
+            QVERIFY2(!shown.isEmpty(), transition ? "fading" : "cut");
+            QCOMPARE(shown.last().at(0).value<QImage>().cacheKey(), out->shown_frame().cacheKey());
+            if (transition == 0)
+                QCOMPARE(shown.last().at(0).value<QImage>(), out->frame());
+            QTRY_VERIFY_WITH_TIMEOUT(!out->fading(), 3000);
+        }
+    }
+
     // Fades on the screens: the first changed frame at once, the last one
     // exactly the slide's, and Escape during a fade ending it at once.
     void screens_fade_and_escape_ends_a_fade()

@@ -199,6 +199,13 @@ private slots:
         QVERIFY(answer.json.value("error").toString().contains("qqqq zzzz"));
         QCOMPARE(live(), std::optional<RefTriple>(RefTriple{43, 3, 16}));
         QCOMPARE(session->verse(), std::optional<int>(16));
+        // A book the database lacks: refused with the session's note,
+        // never another book's verse.
+        const HttpAnswer missing = post("/api/project", R"({"ref": "exod 3 4"})");
+        QCOMPARE(missing.status, 422);
+        QCOMPARE(missing.json.value("error").toString(), QStringLiteral(u"Exodul (lipsește în Test RO, Test EN)"));
+        QCOMPARE(live(), std::optional<RefTriple>(RefTriple{43, 3, 16}));
+        QCOMPARE(session->book(), std::optional<int>(43));
     }
 
     void fifty_clients_hear_every_projection()
@@ -283,7 +290,7 @@ private slots:
         QCOMPARE(post("/api/plan", R"({"row": 3, "book": 19, "chapter": 23, "verse": 6, "project": true})").status, 200);
         QCOMPARE(live(), std::optional<RefTriple>(RefTriple{19, 23, 6}));
         QCOMPARE(runner->plan().current(), 3);
-        const auto after = lib->next_verse(19, 23, 6);
+        const auto after = session->neighbour(19, 23, 6, 1);   // where Next goes
         QVERIFY(after);
         QCOMPARE(http(net, "GET", port, "/api/state").json.value("next").toObject().value("label").toString(),
                  lib->reference_label(after->book_id, after->chapter, after->verse, "ro"));

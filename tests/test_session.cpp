@@ -82,6 +82,23 @@ class TestSession : public QObject {
         session->set_sinks({&sink});
     }
 
+    // The gaps fixture instead of the default one.
+    bool open_gaps()
+    {
+        cleanup();
+        if (!fixture::write_gaps_fixture_db(db_path()))
+            return false;
+        open();
+        return true;
+    }
+
+    // "book,chapter,verse" of the ready verse.
+    QString ready_text() const
+    {
+        const auto r = session->ready();
+        return r ? QStringLiteral("%1,%2,%3").arg(r->book).arg(r->chapter).arg(r->verse) : QString();
+    }
+
 private slots:
     void init()
     {
@@ -284,6 +301,204 @@ private slots:
         QVERIFY(session->project());
         QCOMPARE(session->secondary(), std::nullopt);
         QCOMPARE(second_only.slides.last().primary(), session->texts(1, 1, 1).first);
+    }
+
+    // Each output shows the other translation where its own lacks the verse,
+    // screens and the stream alike, labelled in the language it shows; the
+    // strip names the translation that lacks it.
+    void missing_translation_falls_back_per_output_data()
+    {
+        QTest::addColumn<int>("book");
+        QTest::addColumn<int>("chapter");
+        QTest::addColumn<int>("verse");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("note");
+        const QStringList first{"first"}, second{"second"};
+        const QString no_ro = QStringLiteral(u"Ioan 3:17 (lipsește în Test RO)");
+        const QString no_en = QStringLiteral(u"Luca 17:36 (lipsește în Test EN)");
+        QTest::newRow("first, lacking it") << 43 << 3 << 17 << "first" << "first" << second << "John 3:17" << no_ro;
+        QTest::newRow("first, a chapter it lacks") << 1 << 2 << 1 << "first" << "first" << second << "Genesis 2:1"
+                                                   << QStringLiteral(u"Geneza 2:1 (lipsește în Test RO)");
+        QTest::newRow("both, first lacking it") << 43 << 3 << 17 << "both" << "first" << second << "John 3:17" << no_ro;
+        QTest::newRow("second, lacking it") << 42 << 17 << 36 << "second" << "first" << first << "Luca 17:36" << no_en;
+        QTest::newRow("both, second on top lacking it") << 42 << 17 << 36 << "both" << "second" << first
+                                                        << "Luca 17:36" << no_en;
+        QTest::newRow("first, holding it") << 42 << 17 << 36 << "first" << "second" << first << "Luca 17:36" << no_en;
+        QTest::newRow("both hold it") << 42 << 17 << 35 << "both" << "second" << QStringList{"second", "first"}
+                                      << "Luke 17:35" << "";
+    }
+    void missing_translation_falls_back_per_output()
+    {
+        QFETCH(int, book);
+        QFETCH(int, chapter);
+        QFETCH(int, verse);
+        QFETCH(QString, mode);
+        QFETCH(QString, top);
+        QVERIFY(open_gaps());
+        RecordingSink screen_sink(screen(mode.toLatin1().constData(), top.toLatin1().constData()));
+        RecordingSink stream_sink(screen(mode.toLatin1().constData(), top.toLatin1().constData()), OutputKind::Stream);
+        session->set_sinks({&screen_sink, &stream_sink});
+        QVERIFY(session->select(book, chapter, verse));
+        QVERIFY(session->project());
+        for (const RecordingSink* s : {&screen_sink, &stream_sink}) {
+            const Slide& slide = s->slides.last();
+            QStringList got;
+            for (const Line& line : slide.lines) {
+                got << line.slot;
+                QVERIFY(!line.text.isEmpty());
+            }
+            QTEST(got, "order");
+            QTEST(slide.reference, "reference");
+        }
+        QTEST(session->note(), "note");
+    }
+
+    // A verse no shown translation holds is never put up: what is on the
+    // screens stays, the live verse and the history with it, and the note
+    // says which verse is missing in which translation.
+    void verse_in_no_shown_translation_keeps_the_screens()
+    {
+        QVERIFY(open_gaps());
+        QSignalSpy live(session.get(), &ProjectionSession::live_changed);
+        QSignalSpy notes(session.get(), &ProjectionSession::note_changed);
+        const QString acts = QStringLiteral(u"Faptele Apostolilor 8:37 (lipsește în Test RO, Test EN)");
+
+        // Nothing on the screens: they stay free.
+        QVERIFY(session->select(44, 8, 37));
+        QVERIFY(!session->project());
+        QCOMPARE(sink.begins, 0);
+        QVERIFY(sink.slides.isEmpty());
+        QVERIFY(!session->on_air());
+        QCOMPARE(session->note(), acts);
+        QCOMPARE(notes.last().at(0).toString(), acts);
+        QCOMPARE(live.count(), 0);
+
+        // A verse on the screens: it stays.
+        QVERIFY(session->select(43, 3, 16));
+        QVERIFY(session->project());
+        const int shown = sink.slides.size();
+        QVERIFY(session->select(44, 8, 37));
+        QVERIFY(!session->project());
+        QCOMPARE(sink.slides.size(), shown);
+        QCOMPARE(session->live(), (RefTriple{43, 3, 16}));
+        QCOMPARE(session->history(), (QList<RefTriple>{{43, 3, 16}}));
+        QCOMPARE(session->note(), acts);
+        QVERIFY(session->on_air());
+        // The ready verse is what the operator asked for, to go on from.
+        QCOMPARE(ready_text(), QStringLiteral("44,8,37"));
+
+        // One translation shown: a verse only the hidden one holds.
+        settings->set(QStringLiteral("lang/show_secondary"), false);
+        QVERIFY(session->select(43, 3, 17));
+        QVERIFY(!session->project());
+        QCOMPARE(session->note(), QStringLiteral(u"Ioan 3:17 (lipsește în Test RO)"));
+        QCOMPARE(session->live(), (RefTriple{43, 3, 16}));
+
+        // Shown in the second translation only, then the pair changes to
+        // one without it: the screens keep the verse as they show it.
+        settings->set(QStringLiteral("lang/show_secondary"), true);
+        QVERIFY(session->project());
+        QCOMPARE(sink.slides.last().reference, QStringLiteral("John 3:17"));
+        const int before = sink.slides.size();
+        session->set_translations(QStringLiteral("ro_test"), QString());
+        QCOMPARE(sink.slides.size(), before);
+        QCOMPARE(session->live(), (RefTriple{43, 3, 17}));
+        QCOMPARE(session->note(), QStringLiteral(u"Ioan 3:17 (lipsește în Test RO)"));
+        QVERIFY(!session->refresh_live());
+        QCOMPARE(sink.slides.size(), before);
+
+        // In English, as the strip reads then.
+        settings->set(QStringLiteral("lang/ui"), QStringLiteral("en"));
+        QVERIFY(session->select(44, 8, 37));
+        QVERIFY(!session->project());
+        QCOMPARE(session->note(), QStringLiteral("Acts 8:37 (missing in Test RO)"));
+    }
+
+    // Next and Previous pass over verses no shown translation holds, within
+    // a chapter, at its ends and across books, on air and off; PgUp and PgDown
+    // go to the first verse of a chapter that one holds.
+    void steps_pass_over_verses_no_translation_holds_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<bool>("by_chapter");
+        QTest::addColumn<bool>("english_only");
+        QTest::addColumn<QString>("expected");   // "" = nothing moves
+        QTest::newRow("next over a gap") << "44,8,36" << 1 << false << false << "44,8,38";
+        QTest::newRow("previous over a gap") << "44,8,38" << -1 << false << false << "44,8,36";
+        QTest::newRow("next at a chapter end, verse 1 missing") << "44,8,40" << 1 << false << false << "44,9,2";
+        QTest::newRow("previous from the first held verse") << "44,9,2" << -1 << false << false << "44,8,40";
+        QTest::newRow("previous at a chapter start, last verses missing") << "44,8,1" << -1 << false << false
+                                                                          << "44,7,5";
+        QTest::newRow("next over a chapter's missing last verses") << "44,7,5" << 1 << false << false << "44,8,1";
+        QTest::newRow("one translation holds it") << "42,17,35" << 1 << false << false << "42,17,36";
+        QTest::newRow("only a hidden translation holds it") << "42,17,35" << 1 << false << true << "42,17,37";
+        QTest::newRow("back over it") << "42,17,37" << -1 << false << true << "42,17,35";
+        QTest::newRow("next across books over missing chapters") << "65,1,25" << 1 << false << false << "66,22,1";
+        QTest::newRow("previous across missing books") << "19,23,1" << -1 << false << false << "1,2,3";
+        QTest::newRow("nothing held after") << "66,22,21" << 1 << false << false << "";
+        QTest::newRow("PgDown, verse 1 missing") << "44,8,10" << 1 << true << false << "44,9,2";
+        QTest::newRow("PgUp") << "44,9,3" << -1 << true << false << "44,8,1";
+        QTest::newRow("PgUp, no chapter before held") << "43,3,9" << -1 << true << false << "";
+    }
+    void steps_pass_over_verses_no_translation_holds()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, delta);
+        QFETCH(bool, by_chapter);
+        QFETCH(bool, english_only);
+        QFETCH(QString, expected);
+        QVERIFY(open_gaps());
+        if (english_only)
+            session->set_translations(QStringLiteral("en_test"), QString());
+        const QStringList parts = from.split(QLatin1Char(','));
+        const QString want = expected.isEmpty() ? from : expected;
+        for (bool on_air : {false, true}) {
+            QVERIFY(session->select(parts[0].toInt(), parts[1].toInt(), parts[2].toInt()));
+            if (on_air)
+                QVERIFY(session->project());
+            const int shown = sink.slides.size();
+            if (by_chapter)
+                session->step_chapter(delta);
+            else
+                session->step(delta);
+            QCOMPARE(ready_text(), want);
+            QCOMPARE(session->on_air(), on_air);
+            if (on_air) {
+                const RefTriple live = *session->live();
+                QCOMPARE(QStringLiteral("%1,%2,%3").arg(live.book).arg(live.chapter).arg(live.verse), want);
+                QCOMPARE(sink.slides.size(), shown + (expected.isEmpty() ? 0 : 1));
+                QVERIFY(!sink.slides.last().lines.isEmpty());
+            }
+            session->release();
+        }
+    }
+
+    // A book the database lacks is refused with a note, never clamped to a
+    // verse of another book; nothing else changes.
+    void missing_book_is_refused()
+    {
+        QVERIFY(open_gaps());
+        QVERIFY(session->select(43, 3, 16));
+        QVERIFY(session->project());
+        const int shown = sink.slides.size();
+        QSignalSpy ready(session.get(), &ProjectionSession::ready_changed);
+        for (const std::optional<int> chapter : {std::optional<int>(3), std::optional<int>()}) {
+            QVERIFY(!session->select(2, chapter, chapter ? std::optional<int>(4) : std::nullopt));
+            QCOMPARE(session->note(), QStringLiteral(u"Exodul (lipsește în Test RO, Test EN)"));
+            QCOMPARE(ready_text(), QStringLiteral("43,3,16"));
+        }
+        QVERIFY(!session->select(RefTriple{2, 3, 4, 8}));
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(session->project());   // the ready verse is still John 3:16
+        QCOMPARE(session->live(), (RefTriple{43, 3, 16}));
+        QCOMPARE(sink.slides.last(), sink.slides.at(shown - 1));   // nothing changed
+        settings->set(QStringLiteral("lang/ui"), QStringLiteral("en"));
+        QVERIFY(!session->select(2));
+        QCOMPARE(session->note(), QStringLiteral("Exodus (missing in Test RO, Test EN)"));
     }
 
     // A database that fails keeps the last good state everywhere.

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(versalume::RefTriple)
+
 using namespace versalume;
 
 namespace {
@@ -228,6 +230,81 @@ private slots:
         QCOMPARE(numbers_in(sink.slides.last().primary()), (QList<int>{16, 18}));
         QCOMPARE(numbers_in(sink.slides.last().secondary()), range(16, 18));
         QCOMPARE(sink.slides.last().reference, QStringLiteral("Ioan 3:16-18"));
+    }
+
+    // Passages where the translations lack verses (the gaps fixture): a verse
+    // one lacks keeps its place in the other; an output whose translation
+    // lacks the whole passage shows the other's; a passage no shown
+    // translation holds is not put up.
+    void passages_where_translations_lack_verses_data()
+    {
+        QTest::addColumn<RefTriple>("passage");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("projected");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QList<int>>("first_numbers");   // of the slide's first line
+        QTest::addColumn<QList<int>>("second_numbers");
+        QTest::addColumn<QString>("note");
+        const QList<int> none;
+        QTest::newRow("a verse one lacks") << RefTriple{42, 17, 35, 37} << "both" << true
+                                           << QStringList{"first", "second"} << range(35, 37)
+                                           << QList<int>{35, 37} << "";
+        QTest::newRow("a verse neither holds") << RefTriple{44, 8, 36, 38} << "both" << true
+                                               << QStringList{"first", "second"} << QList<int>{36, 38}
+                                               << QList<int>{36, 38} << "";
+        QTest::newRow("the first lacks it all") << RefTriple{1, 2, 1, 3} << "first" << true
+                                                << QStringList{"second"} << range(1, 3) << none
+                                                << QStringLiteral(u"Geneza 2:1-3 (lipsește în Test RO)");
+        QTest::newRow("neither holds any") << RefTriple{44, 7, 6, 7} << "both" << false << QStringList{} << none
+                                           << none
+                                           << QStringLiteral(u"Faptele Apostolilor 7:6-7 (lipsește în Test RO, Test EN)");
+    }
+    void passages_where_translations_lack_verses()
+    {
+        QFETCH(RefTriple, passage);
+        QFETCH(QString, mode);
+        QFETCH(bool, projected);
+        QFETCH(QStringList, order);
+        const QString path = dir.filePath(QStringLiteral("gaps.sqlite"));
+        QVERIFY(QFile::exists(path) || fixture::write_gaps_fixture_db(path));
+        Library gaps(path);
+        ProjectionSession gapped(gaps, *settings);
+        ScreenConfig config;
+        config.mode = *screen_mode_from_text(mode);
+        PagingSink sink(5000, OutputKind::Screen, config);
+        gapped.set_sinks({&sink});
+        QVERIFY(gapped.select(passage));
+        QCOMPARE(gapped.project(), projected);
+        QTEST(gapped.note(), "note");
+        if (!projected) {
+            QVERIFY(sink.slides.isEmpty());
+            QVERIFY(!gapped.on_air());
+            return;
+        }
+        const Slide& slide = sink.slides.last();
+        QStringList got;
+        for (const Line& line : slide.lines)
+            got << line.slot;
+        QCOMPARE(got, order);
+        QTEST(numbers_in(slide.primary()), "first_numbers");
+        QTEST(numbers_in(slide.secondary()), "second_numbers");
+    }
+
+    // Next past a passage passes over the verses no shown translation holds.
+    void stepping_past_a_passage_over_a_gap()
+    {
+        const QString path = dir.filePath(QStringLiteral("gaps.sqlite"));
+        QVERIFY(QFile::exists(path) || fixture::write_gaps_fixture_db(path));
+        Library gaps(path);
+        ProjectionSession gapped(gaps, *settings);
+        PagingSink sink(5000);
+        gapped.set_sinks({&sink});
+        QVERIFY(gapped.select(RefTriple{44, 8, 35, 36}));
+        QVERIFY(gapped.project());
+        gapped.step(1);
+        QCOMPARE(gapped.live(), (RefTriple{44, 8, 38}));
+        gapped.step(-1);
+        QCOMPARE(gapped.live(), (RefTriple{44, 8, 36}));
     }
 
     void extend_and_clamp()

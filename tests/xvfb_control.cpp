@@ -1,13 +1,17 @@
 // The control window's output windows on a real X server with RandR monitors
 // (run through with_xvfb.sh with MONITORS=1, 2 or 3): where automatic and
-// explicit outputs land, the one-screen status, release and the NDI stream.
+// explicit outputs land, the one-screen status, release, the NDI stream and
+// the outputs an accepted settings dialog keeps.
 
 #include "test_control_fixture.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 using namespace versalume;
 using namespace versalume::testing;
@@ -80,6 +84,54 @@ private slots:
         QCOMPARE(target(w->outputs()[0]), QStringLiteral("MON-A"));
         QCOMPARE(target(w->outputs()[1]), QStringLiteral("MON-B"));
         QVERIFY(project_and_wait(w));
+    }
+
+    // Accepting the settings with a new background, one entry's mode changed
+    // and another entry moved to another monitor: the output that keeps its
+    // monitor is the same window, never hidden, repainted in place in the new
+    // style; only the moved one is built anew; the live verse stays up.
+    void accepted_settings_rebuild_only_the_moved_output()
+    {
+        if (monitors() < 3)
+            QSKIP("needs three monitors");
+        HideCounter counter;
+        const ScreenConfig automatic;
+        ControlWindow* w = open_on_first({automatic, automatic});
+        QVERIFY(w);
+        QVERIFY(project_and_wait(w));
+        OutputWindow* stays = w->outputs()[0];
+        QPointer<OutputWindow> moved = w->outputs()[1];
+        QCOMPARE(target(stays), QStringLiteral("MON-B"));
+        QCOMPARE(target(moved), QStringLiteral("MON-C"));
+        QCOMPARE(stays->slide().lines.size(), 2);
+        stays->installEventFilter(&counter);
+        QSignalSpy gone(moved.data(), &QObject::destroyed);
+
+        through_settings(w, [](SettingsDialog* d) {
+            d->bg_color->set_color(QStringLiteral("#203040"));
+            choose(d->_screen_rows[0]->mode, QStringLiteral("first"));
+            choose(d->_screen_rows[1]->screen, 1);   // MON-B, beside the first
+        });
+
+        QCOMPARE(w->outputs().size(), 2);
+        QCOMPARE(w->outputs()[0], stays);
+        QCOMPARE(counter.hides, 0);
+        QVERIFY(stays->isVisible());
+        QCOMPARE(stays->windowHandle()->screen()->name(), QStringLiteral("MON-B"));
+        QCOMPARE(stays->slide().reference, QStringLiteral("Ioan 3:16"));
+        QCOMPARE(stays->slide().lines.size(), 1);   // its entry shows the first text only now
+        QTRY_COMPARE(stays->grab().toImage().pixelColor(2, 2), QColor(QStringLiteral("#203040")));
+
+        QTRY_COMPARE(gone.count(), 1);
+        OutputWindow* built = w->outputs()[1];
+        QTRY_VERIFY(built->isVisible() && built->windowHandle()->screen()->name() == QLatin1String("MON-B")
+                    && built->geometry() == built->windowHandle()->screen()->geometry());
+        QCOMPARE(built->slide().reference, QStringLiteral("Ioan 3:16"));
+        QCOMPARE(built->slide().lines.size(), 2);
+        QTRY_COMPARE(built->grab().toImage().pixelColor(2, 2), QColor(QStringLiteral("#203040")));
+        QCOMPARE(w->session().live(), (RefTriple{43, 3, 16}));
+        QCOMPARE(ui::live_label(w)->text(), QStringLiteral("ON SCREEN:  John 3:16"));
+        QCOMPARE(counter.hides, 0);
     }
 
     void release_hides_every_output_and_stops_ndi()

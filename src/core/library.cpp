@@ -2,6 +2,7 @@
 
 #include "booktable.h"
 #include "db_schema.h"
+#include "search_rank.h"
 
 #include <QChar>
 #include <QFileInfo>
@@ -246,6 +247,9 @@ struct Library::Private
     mutable std::mutex mutex;
     mutable std::map<ChapterKey, Chapter> cache;
     mutable std::deque<ChapterKey> cache_order;              // oldest first
+    // How many rows of the index hold each word (as an FTS5 phrase): the
+    // file is opened read-only, so a count never changes.
+    mutable std::map<QString, qint64> word_rows;
 
     ~Private() { connections->close_all(); }
 };
@@ -348,6 +352,9 @@ sqlite3* Library::open_connection() const
         rc = sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
+    // Without it the word search finds nothing; everything else still works.
+    if (rc == SQLITE_OK)
+        register_search_rank(db);
     if (rc != SQLITE_OK) {
         const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db))
                                   : QString::fromUtf8(sqlite3_errstr(rc));
@@ -578,57 +585,73 @@ static bool is_prefix_word(const QString& word)
     return word.toUcs4().size() > 2;
 }
 
+// One word as an FTS5 phrase: quoted, so that no word acts as an operator
+// ("not", "near"); the words hold only letters and numbers, so no quote can
+// appear inside. Three or more characters match as a prefix.
+static QString fts_word(const QString& word)
+{
+    return QLatin1Char('"') + word + QLatin1Char('"') + (is_prefix_word(word) ? QStringLiteral("*") : QString());
+}
+
 // The words as an FTS5 expression: every word must occur, in any order.
 static QString fts_query(const QStringList& words)
 {
-    QStringList terms = words;
-    for (QString& word : terms) {
-        if (is_prefix_word(word))
-            word += QLatin1Char('*');
-    }
+    QStringList terms;
+    for (const QString& word : words)
+        terms.append(fts_word(word));
     return terms.join(QLatin1Char(' '));
 }
 
-// The same words as one FTS5 phrase, in the order typed: "in" + "the"* +
-// "beginning"*. Quoted, so that no word acts as an operator here; the words
-// hold only letters and numbers, so no quote can appear inside.
-static QString fts_phrase(const QStringList& words)
+QString Library::word_rows(const QStringList& words) const
 {
-    QStringList terms;
-    for (const QString& word : words)
-        terms.append(QLatin1Char('"') + word + QLatin1Char('"')
-                     + (is_prefix_word(word) ? QStringLiteral("*") : QString()));
-    return terms.join(QStringLiteral(" + "));
+    QStringList counts;
+    for (const QString& word : words) {
+        const QString phrase = fts_word(word);
+        {
+            std::lock_guard<std::mutex> lock(d_->mutex);
+            const auto known = d_->word_rows.find(phrase);
+            if (known != d_->word_rows.end()) {
+                counts.append(QString::number(known->second));
+                continue;
+            }
+        }
+        Statement st(connection(), "SELECT count(*) FROM verses_fts(?1)", db_path_);
+        st.bind(1, phrase);
+        const qint64 rows = st.step() ? st.integer(0) : 0;
+        {
+            std::lock_guard<std::mutex> lock(d_->mutex);
+            d_->word_rows.emplace(phrase, rows);
+        }
+        counts.append(QString::number(rows));
+    }
+    return counts.join(QLatin1Char(' '));
 }
 
 QList<VerseHit> Library::search_rows(const QStringList& words, int translation_id, int limit) const
 {
-    // Operators type the words of a verse as they remember them, often its
-    // opening: a verse that begins with the typed words comes first, then one
-    // holding them as a phrase anywhere, then one holding them in any order;
-    // bm25 orders within each. So "in the beginning" is Genesis 1:1 before
-    // John 1:2, which only has the phrase inside. One index holds every
-    // translation, so bm25 weighs a word against all of them alike and the
-    // ranks of different translations compare.
-    const bool phrase = words.size() > 1;
-    QByteArray sql = "SELECT m.book_id, m.chapter, m.verse, m.translation_id, v.text FROM verses_fts"
-                     " JOIN fts_map AS m ON m.rowid = verses_fts.rowid"
-                     " JOIN verses AS v ON v.translation_id = m.translation_id"
-                     " AND v.book_id = m.book_id AND v.chapter = m.chapter AND v.verse = m.verse"
-                     " WHERE verses_fts MATCH ?1 AND (?2 = 0 OR m.translation_id = ?2) ORDER BY ";
-    if (phrase) {
-        sql += "verses_fts.rowid NOT IN (SELECT rowid FROM verses_fts(?4)),"
-               " verses_fts.rowid NOT IN (SELECT rowid FROM verses_fts(?5)), ";
-    }
-    sql += "bm25(verses_fts) LIMIT ?3";
-    Statement st(connection(), sql.constData(), db_path_);
+    // Ranked by search_rank: a verse that begins with the typed words first,
+    // then one holding them as a phrase anywhere, then one holding them in
+    // any order; bm25 within each. So "in the beginning" is Genesis 1:1
+    // before John 1:2, which only has the phrase inside. One index holds
+    // every translation, so bm25 weighs a word against all of them alike and
+    // the ranks of different translations compare. Only the rows kept are
+    // joined to their texts.
+    const QString counts = word_rows(words);
+    Statement st(connection(),
+                 "SELECT m.book_id, m.chapter, m.verse, m.translation_id, v.text FROM"
+                 " (SELECT rowid AS id, search_rank(verses_fts, ?4) AS rank FROM verses_fts"
+                 "  WHERE verses_fts MATCH ?1 AND (?2 = 0 OR (SELECT f.translation_id FROM fts_map AS f"
+                 "                                           WHERE f.rowid = verses_fts.rowid) = ?2)"
+                 "  ORDER BY rank, rowid LIMIT ?3) AS top"
+                 " JOIN fts_map AS m ON m.rowid = top.id"
+                 " JOIN verses AS v ON v.translation_id = m.translation_id"
+                 " AND v.book_id = m.book_id AND v.chapter = m.chapter AND v.verse = m.verse"
+                 " ORDER BY top.rank, top.id",
+                 db_path_);
     st.bind(1, fts_query(words));
     st.bind(2, translation_id);
     st.bind(3, limit);
-    if (phrase) {
-        st.bind(4, QLatin1Char('^') + fts_phrase(words));
-        st.bind(5, fts_phrase(words));
-    }
+    st.bind(4, counts);
     QList<VerseHit> rows;
     while (st.step())
         rows.append({VerseRef{st.integer(0), st.integer(1), st.integer(2)}, st.integer(3), st.text(4)});

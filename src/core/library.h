@@ -201,6 +201,9 @@ private:
     // The ranked rows of a word search, one per (translation, verse); throws
     // DatabaseError when SQLite fails or rejects the query.
     QList<VerseHit> search_rows(const QStringList& words, int translation_id, int limit) const;
+    // How many rows of the index hold each word, for search_rank: counted
+    // once per word, then remembered.
+    QString word_rows(const QStringList& words) const;
 
     struct Private;
     std::unique_ptr<Private> d_;

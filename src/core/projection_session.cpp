@@ -116,8 +116,8 @@ void ProjectionSession::set_translations(const QString& top, const QString& bott
         }
     }
     paged_ = false;
-    if (live_ && on_air() && !push_live(false))
-        note = read_error_note();
+    if (live_ && on_air())
+        note = push_live(false);
     emit translations_changed();
     set_note(note);
 }
@@ -154,6 +154,12 @@ bool ProjectionSession::select(std::optional<int> book, std::optional<int> chapt
         return true;
     }
     const int chapters = lib_.chapter_count(*b);
+    // A book the database lacks has no verse to clamp to: another book's
+    // verse would be the wrong one on the screens.
+    if (chapters == 0) {
+        set_note(missing_note(RefTriple{*b, 0, 0}, shown_translations()));
+        return false;
+    }
     if (chapter) {
         c = std::max(1, std::min(*chapter, chapters));
         v.reset();
@@ -232,9 +238,9 @@ void ProjectionSession::step(int delta)
         if (next >= 0 && next < page_count()) {
             const int before = page_;
             page_ = next;
-            if (!push_live(false)) {
+            if (const QString why = push_live(false); !why.isEmpty()) {
                 page_ = before;
-                set_note(read_error_note());
+                set_note(why);
                 return;
             }
             emit page_changed();
@@ -243,8 +249,7 @@ void ProjectionSession::step(int delta)
     }
     // Beyond a passage: the verse after its last, or before its first.
     const int from = delta > 0 && verse_end_ ? *verse_end_ : verse_.value_or(1);
-    const std::optional<VerseRef> to = delta > 0 ? lib_.next_verse(*book_, *chapter_, from)
-                                                 : lib_.prev_verse(*book_, *chapter_, from);
+    const std::optional<VerseRef> to = neighbour(*book_, *chapter_, from, delta);
     if (!to)
         return;
     const bool was_on = on_air();
@@ -262,14 +267,88 @@ void ProjectionSession::step(int delta)
 
 void ProjectionSession::step_chapter(int delta)
 {
-    if (!book_)
+    if (!book_ || delta == 0)
         return;
-    const int chapter = chapter_.value_or(1) + delta;
-    if (chapter < 1 || chapter > lib_.chapter_count(*book_))
-        return;
-    const bool was_on = on_air();
-    if (select(book_, chapter, 1) && was_on)
-        project_ready(true);
+    const QList<Translation> shown = shown_translations();
+    const int direction = delta > 0 ? 1 : -1;
+    // Chapter steps never leave the book; a chapter no shown translation
+    // holds is passed over.
+    for (int chapter = chapter_.value_or(1) + delta; chapter >= 1 && chapter <= lib_.chapter_count(*book_);
+         chapter += direction) {
+        for (int verse = 1; verse <= lib_.verse_count(*book_, chapter); ++verse) {
+            if (!held(shown, VerseRef{*book_, chapter, verse}))
+                continue;
+            const bool was_on = on_air();
+            if (select(book_, chapter, verse) && was_on)
+                project_ready(true);
+            return;
+        }
+    }
+}
+
+std::optional<VerseRef> ProjectionSession::neighbour(int book, int chapter, int verse, int delta) const
+{
+    const QList<Translation> shown = shown_translations();
+    std::optional<VerseRef> at = VerseRef{book, chapter, verse};
+    // Each step moves on, and there is none past either end of the Bible.
+    do {
+        at = delta > 0 ? lib_.next_verse(at->book_id, at->chapter, at->verse)
+                       : lib_.prev_verse(at->book_id, at->chapter, at->verse);
+    } while (at && !held(shown, *at));
+    return at;
+}
+
+QList<Translation> ProjectionSession::shown_translations() const
+{
+    QList<Translation> out;
+    if (const auto first = primary())
+        out.append(*first);
+    if (const auto second = secondary())
+        out.append(*second);
+    return out;
+}
+
+bool ProjectionSession::held(const QList<Translation>& shown, const VerseRef& verse) const
+{
+    for (const Translation& t : shown) {
+        // The stored counts rule most absent verses out without a read.
+        if (verse.verse < 1 || verse.verse > lib_.verse_count_in(t.id, verse.book_id, verse.chapter))
+            continue;
+        try {
+            if (!lib_.get_verse(t.id, verse.book_id, verse.chapter, verse.verse).value_or(QString()).isEmpty())
+                return true;
+        } catch (const DatabaseError&) {
+            // Stopped here, where selecting it tells the operator, rather
+            // than stepping on past a chapter that cannot be read.
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<Translation> ProjectionSession::missing_in(const RefTriple& reference) const
+{
+    QList<Translation> out;
+    for (const Translation& t : shown_translations()) {
+        const Chapter verses = lib_.get_chapter(t.id, reference.book, reference.chapter);
+        const auto end = verses.upperBound(reference.last());
+        const bool any = std::any_of(verses.lowerBound(reference.verse), end,
+                                     [](const QString& text) { return !text.isEmpty(); });
+        if (!any)
+            out.append(t);
+    }
+    return out;
+}
+
+QString ProjectionSession::missing_note(const RefTriple& reference, const QList<Translation>& absent) const
+{
+    QStringList names;
+    for (const Translation& t : absent)
+        names.append(t.name.isEmpty() ? t.code : t.name);
+    const QString what = reference.chapter > 0
+        ? lib_.reference_label(reference.book, reference.chapter, reference.verse, ui_lang(), reference.last())
+        : lib_.book_name(reference.book, ui_lang());
+    return what + QLatin1Char(' ') + fill(t(QStringLiteral("missing")), names.join(QStringLiteral(", ")));
 }
 
 // ---------------------------------------------------------------------------
@@ -386,14 +465,19 @@ void ProjectionSession::apply_transition()
         sink->set_transition(ms);
 }
 
-bool ProjectionSession::push_live(bool begin)
+QString ProjectionSession::push_live(bool begin)
 {
     if (!live_)
-        return true;
-    // Every slide is made before any sink changes: a failed read leaves all
-    // of them exactly as they were.
+        return {};
+    // Every slide is made before any sink changes: a failed read, or a verse
+    // no shown translation holds (a black slide), leaves all of them
+    // exactly as they were.
     QList<Slide> slides;
     try {
+        const QList<Translation> absent = missing_in(*live_);
+        if (absent.size() == shown_translations().size())
+            return missing_note(*live_, absent);
+        live_absent_ = absent;
         if (!paged_)
             repage();
         for (int i = 0; i < sinks_.size(); ++i) {
@@ -409,7 +493,7 @@ bool ProjectionSession::push_live(bool begin)
         }
     } catch (const DatabaseError&) {
         paged_ = false;
-        return false;
+        return read_error_note();
     }
     apply_transition();
     if (begin) {
@@ -418,13 +502,16 @@ bool ProjectionSession::push_live(bool begin)
     }
     for (int i = 0; i < sinks_.size(); ++i)
         sinks_[i]->show_live(slides[i]);
-    return true;
+    return {};
 }
 
 bool ProjectionSession::refresh_live()
 {
     paged_ = false;
-    return push_live(false);
+    const QString why = push_live(false);
+    if (!why.isEmpty())
+        set_note(why);
+    return why.isEmpty();
 }
 
 bool ProjectionSession::project()
@@ -447,14 +534,16 @@ bool ProjectionSession::project_ready(bool stepping)
     live_ = ready();
     page_ = 0;
     paged_ = false;
-    if (!push_live(!was_on)) {
+    if (const QString why = push_live(!was_on); !why.isEmpty()) {
         live_ = previous;
         page_ = previous_page;
-        set_note(read_error_note());
+        paged_ = false;
+        set_note(why);
         return false;
     }
     push_history(*live_, stepping);
-    note_.clear();
+    // On air in one translation only: the strip says which one lacks it.
+    note_ = live_absent_.isEmpty() ? QString() : missing_note(*live_, live_absent_);
     emit live_changed();
     emit projected(was_on);
     return true;

@@ -83,7 +83,8 @@ public:
     // ---- operations ----
     // Makes a reference ready. A book alone clears chapter and verse; a
     // chapter is clamped to the book, a verse to the chapter (with a note).
-    // False when the chapter could not be read: nothing changed then.
+    // False when the book is not in the database or the chapter could not be
+    // read: nothing changed then, and the note says why.
     bool select(std::optional<int> book, std::optional<int> chapter = std::nullopt,
                 std::optional<int> verse = std::nullopt);
     // A verse touched on a grid or in the reader of the ready chapter: made
@@ -99,21 +100,29 @@ public:
     // A typed reference or words, through the library's parser.
     ParseResult parse(const QString& text) const { return lib_.parse(text); }
     // Puts the ready verse (verse 1 of a ready chapter) on every sink. False
-    // when nothing is ready or the texts could not be read; the sinks then
-    // keep what they show.
+    // when nothing is ready, when no shown translation holds it, or when the
+    // texts could not be read; the sinks then keep what they show and the
+    // note says why. Projected while a shown translation lacks it, the note
+    // names that translation.
     bool project();
     // Takes everything off air.
     void release();
     // The next or previous verse, across chapters and books; on air, it is
     // projected at once. While a passage is live: its next or previous page,
-    // then the verse after (or before) the passage.
+    // then the verse after (or before) the passage. Verses no shown
+    // translation holds are passed over.
     void step(int delta);
-    // Verse 1 of the next or previous chapter of the same book.
+    // The first verse of the next or previous chapter of the same book that
+    // a shown translation holds.
     void step_chapter(int delta);
     // Shows the live verse again on every sink with the current settings
     // (after a settings change or new sinks); nothing without a live verse.
-    // False when the texts could not be read.
+    // False when the texts could not be read or no shown translation holds
+    // the verse any more: the sinks keep what they show, the note says why.
     bool refresh_live();
+    // The verse a step of `delta` (+1 next, -1 previous) goes to from
+    // `verse`: the nearest one a shown translation holds; none past the ends.
+    std::optional<VerseRef> neighbour(int book, int chapter, int verse, int delta) const;
 
     // The slide of a verse for one output configuration; its reference label
     // is in the language of the translation on top.
@@ -146,7 +155,9 @@ signals:
     void translations_changed();
 
 private:
-    bool push_live(bool begin);
+    // Shows the live reference on every sink: "" when done, else the note
+    // saying why not, and every sink keeps what it shows.
+    QString push_live(bool begin);
     bool project_ready(bool stepping);
     void push_history(const RefTriple& reference, bool stepping);
     // Pages the live passage on every sink afresh (new passage, settings or
@@ -158,6 +169,17 @@ private:
     void label_by_top(Slide& slide, const RefTriple& reference) const;
     // Both translations' chapter texts (empty where a translation is off).
     QPair<Chapter, Chapter> chapters(int book, int chapter) const;
+    // The translations the outputs show: the top one, and the bottom one
+    // when shown.
+    QList<Translation> shown_translations() const;
+    // Whether any of `shown` has text for the verse.
+    bool held(const QList<Translation>& shown, const VerseRef& verse) const;
+    // The shown translations without text for any verse of `reference`;
+    // throws DatabaseError when a chapter cannot be read.
+    QList<Translation> missing_in(const RefTriple& reference) const;
+    // "Ioan 3:17 (lipsește în …)": the reference (a book alone when
+    // `reference` has no chapter) and the translations that lack it.
+    QString missing_note(const RefTriple& reference, const QList<Translation>& absent) const;
     // The page `sink` shows while the passage's leading output shows page_.
     int page_on(int sink_index) const;
     void set_note(const QString& note);
@@ -170,6 +192,7 @@ private:
     std::optional<int> pending_end_;          // the end select(RefTriple) asks for
     Chapter chapter_text_;
     std::optional<RefTriple> live_;
+    QList<Translation> live_absent_;          // the shown ones lacking the live reference
     QList<int> live_verses_;                  // the live passage's verses
     QList<QList<PageSpan>> sink_pages_;       // per sink, its pages of them
     int page_ = 0;

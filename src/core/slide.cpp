@@ -121,8 +121,10 @@ Slide compose_slide(const Settings& settings, OutputKind kind, const ScreenConfi
     const auto [first, second] = styled_lines(settings, texts.first, texts.second);
     QList<Line> chosen;
     switch (config.mode) {
+    // An output of one translation shows the other where its own lacks the
+    // verse, rather than a bare background.
     case ScreenMode::First:
-        chosen = {first};
+        chosen = {first.text.isEmpty() ? second : first};
         break;
     case ScreenMode::Second:
         chosen = {second.text.isEmpty() ? first : second};

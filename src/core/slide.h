@@ -95,7 +95,8 @@ QPair<int, int> stream_size(const Settings& settings);
 
 // The slide one output shows: `texts` are the verse in the top and the bottom
 // translation ("" where it is missing), `config` says which of them the
-// output shows and in which order. Empty texts are left out.
+// output shows and in which order. Empty texts are left out; an output of
+// one translation shows the other's text where its own is missing.
 Slide compose_slide(const Settings& settings, OutputKind kind, const ScreenConfig& config,
                     const QString& reference, const QPair<QString, QString>& texts);
 

@@ -1,5 +1,6 @@
 #include "ndi_out.h"
 
+#include "fader.h"
 #include "ndi_runtime.h"
 #include "settings.h"
 
@@ -28,12 +29,22 @@ bool frame_size_ok(int width, int height)
     return width >= 1 && height >= 1 && width <= MAX_FRAME_SIDE && height <= MAX_FRAME_SIDE;
 }
 
-// A picture handed over, with the size the settings asked for at that moment.
+// A picture handed over, with the size the settings asked for at that
+// moment; during a fade, `image` at `weight` over `from`.
 struct Picture {
     QImage image;
     int width = 0;
     int height = 0;
+    QImage from;
+    int weight = 256;
 };
+
+QImage at_size(const QImage& image, int width, int height)
+{
+    if (image.isNull() || (image.width() == width && image.height() == height))
+        return image;
+    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -53,9 +64,7 @@ struct NdiSender::Stream {
     std::thread thread;
 
     std::mutex work;
-    QByteArray frame;                           // BGRA rows, stride = width * 4; survives stop
-    int frame_width = 0;
-    int frame_height = 0;
+    QImage frame;                               // ARGB32 (BGRA in memory), stride = width * 4; survives stop
 
     // Geometry of the running sender, fixed between start and stop.
     void* sender = nullptr;
@@ -72,26 +81,33 @@ struct NdiSender::Stream {
         return out;
     }
 
-    // Under `work`: the picture becomes the cached frame.
+    // Under `work`: the picture becomes the cached frame. The frame's buffer
+    // is written over in place: a fresh one of 8 MB at 1080p would cost its
+    // page faults on every new verse and every step of a fade.
     void convert(const Picture& p)
     {
-        QImage picture = p.image;
-        if (picture.width() != p.width || picture.height() != p.height)
-            picture = picture.scaled(p.width, p.height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        if (picture.format() != QImage::Format_ARGB32)
-            picture = picture.convertToFormat(QImage::Format_ARGB32);
-        if (picture.isNull())
+        const QImage to = at_size(p.image, p.width, p.height);
+        const QImage from = p.weight < 256 ? at_size(p.from, p.width, p.height) : QImage();
+        if (to.isNull())
             return;
-        // The previous frame's buffer is overwritten in place: a fresh one of
-        // 8 MB at 1080p would cost its page faults on every new verse.
-        const qsizetype row = qsizetype(p.width) * 4;
-        if (frame.size() != row * p.height)
-            frame = QByteArray(row * p.height, Qt::Uninitialized);
-        char* bytes = frame.data();
-        for (int y = 0; y < p.height; ++y)
-            std::memcpy(bytes + row * y, picture.constScanLine(y), size_t(row));
-        frame_width = p.width;
-        frame_height = p.height;
+        if (frame.size() == to.size() && frame.isDetached() && frame.bytesPerLine() == qsizetype(p.width) * 4)
+            frame.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        else
+            frame = QImage(to.size(), QImage::Format_ARGB32_Premultiplied);
+        if (frame.isNull())
+            return;
+        if (!from.isNull()) {
+            blend_frames_into(frame, from, to, p.weight);
+        } else {
+            const QImage source = to.format() == QImage::Format_ARGB32_Premultiplied
+                ? to
+                : to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const size_t row = size_t(p.width) * 4;
+            for (int y = 0; y < p.height; ++y)
+                std::memcpy(frame.scanLine(y), source.constScanLine(y), row);
+        }
+        // The stream carries straight alpha.
+        frame.convertTo(QImage::Format_ARGB32);
     }
 
     // Under `work`: sends the cached frame once. Returns the error text when
@@ -99,17 +115,16 @@ struct NdiSender::Stream {
     std::optional<QString> send()
     {
         const ndi::Runtime* rt = ndi::Runtime::get();
-        if (!sender || !rt || frame.isEmpty())
+        if (!sender || !rt || frame.isNull())
             return std::nullopt;
-        if (frame_width != width || frame_height != height
-            || frame.size() != qsizetype(width) * height * 4) {
+        if (frame.width() != width || frame.height() != height || frame.bytesPerLine() != qsizetype(width) * 4) {
             {
                 std::lock_guard<std::mutex> lock(state);
                 failed = true;
             }
             return QStringLiteral("NDI send error: frame is %1x%2, stream is %3x%4")
-                .arg(frame_width)
-                .arg(frame_height)
+                .arg(frame.width())
+                .arg(frame.height())
                 .arg(width)
                 .arg(height);
         }
@@ -122,7 +137,7 @@ struct NdiSender::Stream {
         f.picture_aspect_ratio = 0.0f;
         f.frame_format_type = ndi::FRAME_FORMAT_PROGRESSIVE;
         f.timecode = ndi::TIMECODE_SYNTHESIZE;
-        f.p_data = reinterpret_cast<uint8_t*>(frame.data());
+        f.p_data = frame.bits();
         f.line_stride_in_bytes = width * 4;
         f.p_metadata = nullptr;
         f.timestamp = 0;
@@ -240,7 +255,7 @@ void NdiSender::_pace(quint64 run)
     {
         // A frame kept from before the start goes out one interval after it.
         std::lock_guard<std::mutex> lock(st.work);
-        if (!st.frame.isEmpty()) {
+        if (!st.frame.isNull()) {
             due = Clock::now() + interval;
             scheduled = true;
         }
@@ -337,7 +352,12 @@ int NdiSender::interval() const
 
 void NdiSender::set_frame(const QImage& image)
 {
-    if (!m_sender || image.isNull())
+    set_fade(QImage(), image, 256);
+}
+
+void NdiSender::set_fade(const QImage& from, const QImage& to, int weight)
+{
+    if (!m_sender || to.isNull())
         return;
     const int width = m_settings.ndi_width();
     const int height = m_settings.ndi_height();
@@ -349,7 +369,7 @@ void NdiSender::set_frame(const QImage& image)
         // A picture not yet converted is replaced: the newest one is what
         // the screens show, and frames never go out of order.
         std::lock_guard<std::mutex> lock(m_stream->state);
-        m_stream->pending = Picture{image, width, height};
+        m_stream->pending = Picture{to, width, height, weight < 256 ? from : QImage(), std::min(weight, 256)};
     }
     m_stream->wake.notify_one();
 }

@@ -55,6 +55,9 @@ public:
 public slots:
     // Hands the picture to the sender thread, which converts and sends it.
     void set_frame(const QImage& image);
+    // Hands over a step of a fade: `to` at `weight` (0..256) over `from`,
+    // blended by the sender thread as it converts.
+    void set_fade(const QImage& from, const QImage& to, int weight);
     // Converts what was handed over and sends the frame once, on the calling
     // thread; for tests and tools that drive the stream by hand.
     void _tick();

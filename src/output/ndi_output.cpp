@@ -9,10 +9,13 @@
 namespace versalume {
 
 NdiOutput::NdiOutput(NdiSender& sender, std::shared_ptr<GlyphCache> glyphs)
-    : sender_(sender), renderer_(glyphs), background_renderer_(glyphs), fader_(std::make_unique<Fader>())
+    : sender_(sender), renderer_(glyphs), background_renderer_(glyphs), fits_(std::make_shared<FitCache>()),
+      fader_(std::make_unique<Fader>())
 {
-    // Every step of a fade goes out as a frame of its own.
-    QObject::connect(fader_.get(), &Fader::frame, fader_.get(), [this](const QImage& image) { send(image); });
+    // Every step of a fade goes out as a frame of its own, blended by the
+    // sender thread.
+    QObject::connect(fader_.get(), &Fader::frame, fader_.get(),
+                     [this](const QImage& from, const QImage& to, int weight) { send(from, to, weight); });
     QObject::connect(fader_.get(), &Fader::finished, fader_.get(), [this] {
         if (fading_out_) {
             fading_out_ = false;
@@ -26,6 +29,13 @@ NdiOutput::~NdiOutput() = default;
 QImage NdiOutput::frame()
 {
     return renderer_.render(slide_, size_);
+}
+
+void NdiOutput::share(std::shared_ptr<FrameCache> frames, std::shared_ptr<FitCache> fits)
+{
+    fits_ = fits ? std::move(fits) : std::make_shared<FitCache>();
+    renderer_.set_frames(frames);
+    background_renderer_.set_frames(std::move(frames));
 }
 
 QImage NdiOutput::background_frame()
@@ -84,13 +94,24 @@ void NdiOutput::show_live(const Slide& slide)
     // Only a freshly painted frame is handed over; the sender keeps sending
     // the one it has.
     if (renderer_.painted())
-        send(image);
+        send(QImage(), image, 256);
 }
 
-void NdiOutput::send(const QImage& image)
+void NdiOutput::send(const QImage& from, const QImage& to, int weight)
 {
-    sent_ = image;
-    sender_.set_frame(image);
+    sent_ = to;
+    sent_from_ = weight < 256 ? from : QImage();
+    sent_weight_ = weight;
+    ++handed_;
+    if (sent_from_.isNull())
+        sender_.set_frame(to);
+    else
+        sender_.set_fade(sent_from_, to, weight);
+}
+
+QImage NdiOutput::sent_frame() const
+{
+    return sent_from_.isNull() ? sent_ : blend_frames(sent_from_, sent_, sent_weight_);
 }
 
 void NdiOutput::release()
@@ -119,7 +140,7 @@ void NdiOutput::settle()
 
 bool NdiOutput::readable(const Slide& slide, double min_pct) const
 {
-    return SlideRenderer::readable(slide, size_, min_pct);
+    return fits_->readable(slide, size_, min_pct);
 }
 
 } // namespace versalume

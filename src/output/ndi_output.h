@@ -4,6 +4,7 @@
 // at the stream's size and hands the new frame to the sender.
 
 #include "output_sink.h"
+#include "fit_cache.h"
 #include "slide_renderer.h"
 
 #include <QImage>
@@ -13,6 +14,7 @@
 
 namespace versalume {
 
+class FadeBlends;
 class Fader;
 class GlyphCache;
 class NdiSender;
@@ -38,8 +40,12 @@ public:
     // Shares a background picture cache with the screen outputs.
     void set_backgrounds(std::shared_ptr<BackgroundCache> backgrounds)
     {
-        renderer_.set_backgrounds(std::move(backgrounds));
+        renderer_.set_backgrounds(backgrounds);
+        background_renderer_.set_backgrounds(std::move(backgrounds));
     }
+    // Shares painted frames and page fits with the screen outputs: a stream
+    // dressed as a screen of the same size paints and pages nothing of its own.
+    void share(std::shared_ptr<FrameCache> frames, std::shared_ptr<FitCache> fits);
 
     // Going on air from nothing starts the stream afresh.
     void begin_live() override;
@@ -54,8 +60,11 @@ public:
     // Fades step at the stream's frame rate.
     void set_frame_rate(int fps);
     bool fading() const;
-    // The picture last handed to the sender (a fade's every step).
-    const QImage& sent_frame() const { return sent_; }
+    // The picture last handed to the sender (a fade's every step), blended
+    // here when asked for: the sender thread blends the steps it sends.
+    QImage sent_frame() const;
+    // How many pictures went to the sender since this output was made.
+    int frames_handed() const { return handed_; }
     // The stream holds no screen: what is on air is decided by the screens.
     bool on_screen() const override { return false; }
 
@@ -69,13 +78,17 @@ private:
     void fade(const QImage& from, const QImage& to);
 
     SlideRenderer background_renderer_;
+    std::shared_ptr<FitCache> fits_;
     std::unique_ptr<Fader> fader_;
     int transition_ms_ = 0;
     int interval_ms_ = 33;
     bool live_ = false;                         // a slide has gone out since begin_live
     bool fading_out_ = false;
     QImage sent_;
-    void send(const QImage& image);
+    QImage sent_from_;                          // a fade's step: sent_ at sent_weight_ over this
+    int sent_weight_ = 256;
+    int handed_ = 0;
+    void send(const QImage& from, const QImage& to, int weight);
 };
 
 } // namespace versalume

@@ -13,7 +13,8 @@
 namespace versalume {
 
 OutputWindow::OutputWindow(QWidget* parent, std::shared_ptr<GlyphCache> glyphs)
-    : QWidget(parent, Qt::Window), renderer_(glyphs), background_renderer_(glyphs), fader_(new Fader(this))
+    : QWidget(parent, Qt::Window), renderer_(glyphs), background_renderer_(glyphs),
+      fits_(std::make_shared<FitCache>()), fader_(new Fader(this))
 {
     connect(fader_, &Fader::frame, this, [this] { update(); });
     connect(fader_, &Fader::finished, this, &OutputWindow::fade_finished);
@@ -71,11 +72,19 @@ void OutputWindow::claim()
     // Again, since moving the native window to another screen may have
     // resized it to that screen's old idea of our geometry.
     setGeometry(geo);
-    invalidate();
     // Text fades in over the background, which shows at once.
     if (transition_ms_ > 0)
         start_fade(background_frame(), frame());
     update();
+}
+
+void OutputWindow::share(std::shared_ptr<FrameCache> frames, std::shared_ptr<FadeBlends> blends,
+                         std::shared_ptr<FitCache> fits)
+{
+    fits_ = fits ? std::move(fits) : std::make_shared<FitCache>();
+    renderer_.set_frames(frames);
+    background_renderer_.set_frames(std::move(frames));
+    fader_->set_blends(std::move(blends));
 }
 
 void OutputWindow::release()
@@ -140,7 +149,7 @@ bool OutputWindow::readable(const Slide& slide, double min_pct) const
     QSize at = target_screen_ ? target_screen_->geometry().size() : size();
     if (isVisible() || at.isEmpty())
         at = size();
-    return SlideRenderer::readable(slide, at, min_pct);
+    return fits_->readable(slide, at, min_pct);
 }
 
 bool OutputWindow::is_live() const
@@ -185,7 +194,13 @@ void OutputWindow::show_slide(const Slide& slide)
         start_fade(from, frame());
     else
         fader_->stop();
-    update();
+    // On air, the new picture goes to the screen now, before the control
+    // window redraws its panels and before the stream is served: the
+    // audience's screen is what the operator waits for.
+    if (isVisible())
+        repaint();
+    else
+        update();
 }
 
 void OutputWindow::invalidate()
@@ -202,6 +217,8 @@ void OutputWindow::paintEvent(QPaintEvent*)
 {
     const QImage image = shown_frame();
     QPainter painter(this);
+    // Every pixel is the frame's: copied, not blended over what was there.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, image);
     if (image.cacheKey() != shown_key_) {
         shown_key_ = image.cacheKey();

@@ -7,6 +7,7 @@
 #include "output_sink.h"
 #include "settings.h"
 #include "slide.h"
+#include "fit_cache.h"
 #include "slide_renderer.h"
 
 #include <QImage>
@@ -21,6 +22,7 @@
 
 namespace versalume {
 
+class FadeBlends;
 class Fader;
 class GlyphCache;
 
@@ -64,8 +66,13 @@ public:
     // Shares a background picture cache with the other outputs.
     void set_backgrounds(std::shared_ptr<BackgroundCache> backgrounds)
     {
-        renderer_.set_backgrounds(std::move(backgrounds));
+        renderer_.set_backgrounds(backgrounds);
+        background_renderer_.set_backgrounds(std::move(backgrounds));
     }
+    // Shares painted frames, fade steps and page fits with the other
+    // outputs, so that outputs showing the same paint, blend and page once.
+    void share(std::shared_ptr<FrameCache> frames, std::shared_ptr<FadeBlends> blends,
+               std::shared_ptr<FitCache> fits);
 
     // Live, but its screen went away: hidden, waiting for the screen named
     // here ("" = not known) to come back.
@@ -117,6 +124,7 @@ private:
     void fade_finished();
 
     SlideRenderer background_renderer_;
+    std::shared_ptr<FitCache> fits_;
     Fader* fader_;
     int transition_ms_ = 0;
     bool fading_out_ = false;

@@ -147,8 +147,9 @@ std::optional<RemoteRef> RemoteLink::next_after(const RefTriple& live) const
                 return ref(plan.items().at(next).ref);
         }
     }
-    // After a passage, the verse after its last.
-    if (const auto verse = session_.library().next_verse(live.book, live.chapter, live.last()))
+    // After a passage, the verse after its last (passing over verses no
+    // shown translation holds, as Next does).
+    if (const auto verse = session_.neighbour(live.book, live.chapter, live.last(), 1))
         return ref(RefTriple{verse->book_id, verse->chapter, verse->verse});
     return std::nullopt;
 }
@@ -192,6 +193,10 @@ RemotePlan RemoteLink::plan() const
 
 QString RemoteLink::read_failure() const
 {
+    // The session's note says why: a book this database lacks, a verse no
+    // shown translation holds, or a read that failed.
+    if (!session_.note().isEmpty())
+        return session_.note();
     return session_.read_error_note().isEmpty() ? QStringLiteral("the chapter could not be read")
                                                 : session_.read_error_note();
 }
@@ -218,7 +223,7 @@ QString RemoteLink::project(const std::optional<QString>& text)
     if (!session_.book() || !session_.chapter())
         return QStringLiteral("nothing is ready");
     if (!session_.project())
-        return QStringLiteral("the verse could not be read");
+        return session_.note().isEmpty() ? QStringLiteral("the verse could not be read") : session_.note();
     return {};
 }
 

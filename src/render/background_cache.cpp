@@ -29,6 +29,16 @@ QImage BackgroundCache::image(const QString& path, const QSize& size)
     return scaled;
 }
 
+std::pair<qint64, qint64> BackgroundCache::version(const QString& path)
+{
+    if (path.isEmpty())
+        return {-1, -1};
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {-1, -1};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
 QImage BackgroundCache::load(const Stamp& stamp, const QSize& size)
 {
     ++loads_;

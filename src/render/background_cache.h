@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace versalume {
 
@@ -48,6 +49,10 @@ public:
     // Hands each notice to `handler` as it happens instead of keeping it for
     // take_notice (a renderer that meets it cannot say so itself).
     void set_notice_handler(std::function<void(const Notice&)> handler) { handler_ = std::move(handler); }
+
+    // What tells one version of the file at path from another, by a stat:
+    // its size and modification time (ms), or -1 and -1 without a file.
+    static std::pair<qint64, qint64> version(const QString& path);
 
     // Files decoded so far; for tests and benchmarks.
     int loads() const { return loads_; }

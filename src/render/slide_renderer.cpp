@@ -103,7 +103,7 @@ bool can_cache(const QString& text, const QFont& font)
 
 SlideRenderer::SlideRenderer(std::shared_ptr<GlyphCache> glyphs)
     : glyphs_(glyphs ? std::move(glyphs) : std::make_shared<GlyphCache>()),
-      backgrounds_(std::make_shared<BackgroundCache>())
+      frames_(std::make_shared<FrameCache>()), backgrounds_(std::make_shared<BackgroundCache>())
 {
 }
 
@@ -112,16 +112,31 @@ SlideRenderer::~SlideRenderer() = default;
 void SlideRenderer::invalidate()
 {
     frame_key_.reset();
+    frames_->clear();
+}
+
+void SlideRenderer::set_frames(std::shared_ptr<FrameCache> frames)
+{
+    frames_ = frames ? std::move(frames) : std::make_shared<FrameCache>();
 }
 
 QImage SlideRenderer::render(const Slide& slide, QSize size)
 {
     const int width = std::max(1, size.width());
     const int height = std::max(1, size.height());
-    auto key = std::make_tuple(slide.key(), width, height);
+    // A background picture replaced on disk makes another frame.
+    const auto [bytes, modified] = slide.style.transparent ? std::pair<qint64, qint64>(-1, -1)
+                                                           : BackgroundCache::version(slide.style.background_image);
+    FrameCache::Key key{slide.key(), width, height, bytes, modified};
     painted_ = false;
     if (frame_key_ && *frame_key_ == key)
         return frame_;
+    if (std::optional<QImage> shared = frames_->find(key)) {
+        frame_ = *shared;
+        frame_key_ = std::move(key);
+        painted_ = true;
+        return frame_;
+    }
 
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     // A size too large to allocate gives a null image: nothing to paint on,
@@ -139,6 +154,8 @@ QImage SlideRenderer::render(const Slide& slide, QSize size)
         paint(painter, image.rect(), slide, opaque);
     }
     frame_ = image;
+    if (!image.isNull())
+        frames_->keep(key, frame_);
     frame_key_ = std::move(key);
     painted_ = true;
     return frame_;

@@ -5,6 +5,7 @@
 // the slide and the size are the whole key of the frame it keeps.
 
 #include "background_cache.h"
+#include "frame_cache.h"
 #include "slide.h"
 
 #include <QFont>
@@ -39,12 +40,17 @@ public:
     SlideRenderer& operator=(const SlideRenderer&) = delete;
 
     // The frame of `slide` at `size` (at least 1x1). The same slide at the
-    // same size gives the kept image back without painting.
+    // same size (and the same version of its background picture) gives the
+    // kept image back without painting; so does a frame another renderer
+    // sharing the frame cache painted.
     QImage render(const Slide& slide, QSize size);
-    // Whether the last render painted a new frame.
+    // Whether the last render gave a frame other than the one before.
     bool painted() const { return painted_; }
-    // Forgets the kept frame (a file changed on disk).
+    // Forgets the kept frames, this renderer's and the shared ones.
     void invalidate();
+    // Shares frames with the renderers of the other outputs; without a
+    // cache the renderer keeps its own.
+    void set_frames(std::shared_ptr<FrameCache> frames);
     // Background pictures come from this cache, which renderers of several
     // outputs share; without one the renderer keeps its own.
     void set_backgrounds(std::shared_ptr<BackgroundCache> backgrounds);
@@ -79,7 +85,8 @@ private:
 
     std::shared_ptr<GlyphCache> glyphs_;
     QImage frame_;
-    std::optional<std::tuple<Slide::Key, int, int>> frame_key_;
+    std::optional<FrameCache::Key> frame_key_;
+    std::shared_ptr<FrameCache> frames_;
     bool painted_ = false;
     std::shared_ptr<BackgroundCache> backgrounds_;
 };

@@ -1,6 +1,7 @@
 #include "control_window.h"
 
 #include "background_cache.h"
+#include "fader.h"
 #include "glyph_cache.h"
 #include "i18n.h"
 #include "library.h"
@@ -211,7 +212,8 @@ void balance_range_column(Library& lib, RangeGrid* chapters, RangeGrid* verses, 
 ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent)
     : QMainWindow(parent), lib(lib_), settings(settings_),
       session_(new ProjectionSession(lib_, settings_, this)), glyphs_(std::make_shared<GlyphCache>()),
-      backgrounds_(std::make_shared<BackgroundCache>())
+      backgrounds_(std::make_shared<BackgroundCache>()), frames_(std::make_shared<FrameCache>()),
+      blends_(std::make_shared<FadeBlends>()), fits_(std::make_shared<FitCache>())
 {
     // A renderer meets a picture it cannot show while it paints; the strip
     // says so once the paint is over.
@@ -237,6 +239,7 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
     ndi_ = new NdiSender(settings, this);
     ndi_sink_ = std::make_unique<NdiOutput>(*ndi_, glyphs_);
     ndi_sink_->set_backgrounds(backgrounds_);
+    ndi_sink_->share(frames_, fits_);
     connect(session_, &ProjectionSession::ready_changed, this, &ControlWindow::_on_ready_changed);
     connect(session_, &ProjectionSession::projected, this, &ControlWindow::_on_projected);
     connect(session_, &ProjectionSession::live_changed, this, &ControlWindow::_on_live_changed);
@@ -244,6 +247,9 @@ ControlWindow::ControlWindow(Library& lib_, Settings& settings_, QWidget* parent
     connect(session_, &ProjectionSession::note_changed, this, [this](const QString& note) { _update_strip(note); });
     connect(session_, &ProjectionSession::page_changed, this, [this] { _update_strip(); });
     preview_renderer_ = std::make_unique<SlideRenderer>(glyphs_);
+    // A ready slide drawn for the preview is the frame PROJECT then shows.
+    preview_renderer_->set_backgrounds(backgrounds_);
+    preview_renderer_->set_frames(frames_);
     ready_preview_timer_ = new QTimer(this);
     ready_preview_timer_->setSingleShot(true);
     ready_preview_timer_->setInterval(READY_PREVIEW_IDLE_MS);
@@ -483,6 +489,9 @@ void ControlWindow::_build_ui()
     note_label = new ElidedLabel;
     note_label->setProperty(PART, "note_label");
     note_label->setObjectName(QStringLiteral("statusLabel"));
+    // A long note is cut short rather than squeezing the ready and live
+    // references out of the strip.
+    note_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     live_label = new QLabel;
     live_label->setProperty(PART, "live_label");
     live_label->setObjectName(QStringLiteral("liveLabel"));
@@ -852,8 +861,9 @@ void ControlWindow::_on_verse_activated(int verse)
 
 void ControlWindow::_on_history_picked(int book, int chapter, int verse, int verse_end)
 {
-    _select_reference(RefTriple{book, chapter, verse, verse_end}, false);
-    project();
+    // A reference this database cannot show projects nothing else instead.
+    if (_select_reference(RefTriple{book, chapter, verse, verse_end}, false))
+        project();
     _focus_search();
 }
 
@@ -869,11 +879,12 @@ void ControlWindow::_on_verse_extended(int verse)
     _focus_search();
 }
 
-void ControlWindow::_select_reference(const RefTriple& reference, bool from_search)
+bool ControlWindow::_select_reference(const RefTriple& reference, bool from_search)
 {
     from_search_ = from_search;
-    session_->select(reference);
+    const bool selected = session_->select(reference);
     from_search_ = false;
+    return selected;
 }
 
 void ControlWindow::_advance_stage()
@@ -1009,10 +1020,12 @@ void ControlWindow::_on_search_return()
     const ParseResult parsed = session_->parse(search->text());
     if (!parsed.candidates.isEmpty()) {
         const int chapter = parsed.chapter ? *parsed.chapter : session_->chapter().value_or(1);
-        // A typed range projects the whole passage.
-        _select_reference(RefTriple{parsed.candidates.first(), chapter, parsed.verse.value_or(1),
-                                    parsed.verse ? parsed.verse_end.value_or(0) : 0},
-                          true);
+        // A typed range projects the whole passage. A typed reference that
+        // was refused leaves the last ready verse off the screens too.
+        if (!_select_reference(RefTriple{parsed.candidates.first(), chapter, parsed.verse.value_or(1),
+                                         parsed.verse ? parsed.verse_end.value_or(0) : 0},
+                               true))
+            return;
     }
     if (session_->chapter() && !session_->verse())
         select(session_->book(), session_->chapter(), 1, true);
@@ -1112,7 +1125,8 @@ void ControlWindow::_on_projected(bool was_on_air)
     }
     verse_grid->set_current(session_->verse(), session_->verse_end());
     reader->set_current(session_->verse(), true, session_->verse_end());
-    _update_strip();
+    // A translation that lacks the verse is named there.
+    _update_strip(session_->note());
     // The box holds what is now on screen, all selected: the next typed
     // reference replaces it, whatever started the projection.
     _hide_popup();
@@ -1271,61 +1285,108 @@ void ControlWindow::_rebuild_outputs()
     QList<ScreenConfig> configs = settings.screens();
     if (configs.isEmpty())
         configs.append(ScreenConfig{});
-    // The same outputs as before are kept and repainted in place: accepting
-    // the settings must not flash the projectors.
-    QList<ScreenConfig> current;
-    for (const OutputWindow* w : std::as_const(outputs_))
-        current.append(w->config());
-    if (!outputs_.isEmpty() && current == configs) {
-        _configure_ndi();
-        _attach_sinks();
-        return;
-    }
     const bool was_on = _on_air();
-    bool displaced = false;
     QHash<int, QString> lost;   // configured index -> the screen its window lost
     for (OutputWindow* w : std::as_const(outputs_)) {
-        if (const auto name = w->awaiting()) {
-            displaced = true;
+        if (const auto name = w->awaiting())
             lost.insert(w->config().screen, *name);
+    }
+    // An output whose monitor stays is kept and repainted in place, so that
+    // accepting the settings never flashes a projector; only outputs added,
+    // removed or moved to another monitor are built anew. A window waiting
+    // for its lost monitor stays with the entry that sent it there.
+    const QList<QScreen*> targets = _screens_for(configs);
+    QList<OutputWindow*> spare = outputs_;
+    QList<OutputWindow*> next, fresh;
+    const auto take = [&spare](const std::function<bool(const OutputWindow*)>& fits) -> OutputWindow* {
+        const auto it = std::find_if(spare.begin(), spare.end(), fits);
+        if (it == spare.end())
+            return nullptr;
+        OutputWindow* w = *it;
+        spare.erase(it);
+        return w;
+    };
+    for (int i = 0; i < configs.size(); ++i) {
+        const ScreenConfig& config = configs[i];
+        OutputWindow* w = take([&](const OutputWindow* o) { return o->awaiting() && o->config().screen == config.screen; });
+        if (!w && targets[i]) {
+            w = take([&](const OutputWindow* o) {
+                // A live window's monitor is the one it shows on.
+                const QScreen* monitor = o->is_live() && o->windowHandle() ? o->windowHandle()->screen()
+                                                                           : o->target_screen();
+                return !o->awaiting() && monitor == targets[i];
+            });
         }
+        if (w) {
+            w->set_config(config);
+        } else {
+            w = _new_output(config);
+            fresh.append(w);
+        }
+        next.append(w);
     }
     session_->set_sinks({});
-    for (OutputWindow* w : std::as_const(outputs_)) {
+    for (OutputWindow* w : std::as_const(spare)) {
         w->release();
         w->close();
         w->deleteLater();
     }
-    outputs_.clear();
-    for (const ScreenConfig& config : std::as_const(configs)) {
-        auto* w = new OutputWindow(nullptr, glyphs_);
-        w->set_backgrounds(backgrounds_);
-        w->set_config(config);
-        // Going on air with nothing on screen chooses the screens afresh.
-        connect(w, &OutputWindow::going_live, this, [this] {
-            if (!is_live())
-                _resolve_screens();
-        });
-        outputs_.append(w);
-    }
+    outputs_ = next;
     _configure_ndi();
     _resolve_screens();
-    // Rebuilt while a screen is missing: the new windows wait for their
-    // screens too, rather than falling back onto whatever screen is left.
-    if (displaced) {
-        QList<QScreen*> taken;
-        for (OutputWindow* w : std::as_const(outputs_)) {
-            w->await_screen(lost.value(w->config().screen));
-            if (QScreen* screen = _home_screen(w, taken)) {
-                w->stop_awaiting();
-                taken.append(screen);
-            }
+    // Built anew while a screen is missing: a window for the entry that
+    // lost it waits for that screen too, rather than falling back onto
+    // whatever screen is left.
+    QList<QScreen*> taken;
+    for (OutputWindow* w : std::as_const(outputs_)) {
+        if (w->is_live())
+            taken.append(w->target_screen());
+    }
+    for (OutputWindow* w : std::as_const(fresh)) {
+        if (!lost.contains(w->config().screen))
+            continue;
+        w->await_screen(lost.value(w->config().screen));
+        if (QScreen* screen = _home_screen(w, taken)) {
+            w->stop_awaiting();
+            taken.append(screen);
         }
     }
     _attach_sinks();
     _follow_first_output();
     if (was_on && session_->live())
         session_->refresh_live();
+}
+
+OutputWindow* ControlWindow::_new_output(const ScreenConfig& config)
+{
+    auto* w = new OutputWindow(nullptr, glyphs_);
+    w->set_backgrounds(backgrounds_);
+    w->share(frames_, blends_, fits_);
+    w->set_config(config);
+    // Going on air with nothing on screen chooses the screens afresh.
+    connect(w, &OutputWindow::going_live, this, [this] {
+        if (!is_live())
+            _resolve_screens();
+    });
+    return w;
+}
+
+QList<QScreen*> ControlWindow::_screens_for(const QList<ScreenConfig>& configs) const
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const int own = int(screens.indexOf(_own_screen()));
+    QList<int> taken;
+    QList<QScreen*> out;
+    for (const ScreenConfig& config : configs) {
+        QList<int> avoid = taken;
+        if (own >= 0)
+            avoid.append(own);
+        const std::optional<int> picked = pick_screen(config.screen, int(screens.size()), avoid);
+        out.append(picked ? screens.at(*picked) : nullptr);
+        if (picked)
+            taken.append(*picked);
+    }
+    return out;
 }
 
 void ControlWindow::_follow_first_output()
@@ -1371,7 +1432,9 @@ void ControlWindow::_render_ready_preview()
             slide = session_->slide_for(first->config(), OutputKind::Screen, ready->book, ready->chapter,
                                         ready->verse);
         }
-        ready_preview->set_frame(preview_renderer_->render(slide, size));
+        // A verse no shown translation holds will not go up: no bare
+        // background that looks as if it would.
+        ready_preview->set_frame(slide.lines.isEmpty() ? QImage() : preview_renderer_->render(slide, size));
     } catch (const DatabaseError&) {
         ready_preview->set_frame(QImage());
     }
@@ -1397,11 +1460,13 @@ void ControlWindow::_attach_sinks()
 
 void ControlWindow::_resolve_screens()
 {
-    QList<QScreen*> taken;
-    for (OutputWindow* w : std::as_const(outputs_)) {
-        if (QScreen* screen = w->resolve_screen(w->config().screen, this, taken))
-            taken.append(screen);
-    }
+    QList<ScreenConfig> configs;
+    for (const OutputWindow* w : std::as_const(outputs_))
+        configs.append(w->config());
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QList<QScreen*> targets = _screens_for(configs);
+    for (int i = 0; i < outputs_.size(); ++i)
+        outputs_[i]->resolve_screen(targets[i] ? int(screens.indexOf(targets[i])) : -1);
 }
 
 void ControlWindow::_start_output()
@@ -1590,7 +1655,7 @@ void ControlWindow::apply_settings()
 #endif
     QString note;
     if (session_->live() && _on_air() && !session_->refresh_live())
-        note = session_->read_error_note();
+        note = session_->note();
 #ifdef VERSALUME_REMOTE
     if (note.isEmpty() && remote_)
         note = remote_->problem();

@@ -32,6 +32,9 @@ namespace versalume {
 class BookGrid;
 class FramePreview;
 class BackgroundCache;
+class FadeBlends;
+class FitCache;
+class FrameCache;
 class GlyphCache;
 class SearchWorker;
 class HistoryStrip;
@@ -161,6 +164,11 @@ private:
 
     // ---- output targets ----
     void _rebuild_outputs();
+    OutputWindow* _new_output(const ScreenConfig& config);
+    // The monitor each configuration resolves to, in order: an index that
+    // exists wins, automatic ones avoid the earlier ones' monitors and the
+    // control window's own.
+    QList<QScreen*> _screens_for(const QList<ScreenConfig>& configs) const;
     void _configure_ndi();
     void _resolve_screens();
     void _start_output();
@@ -232,7 +240,8 @@ private:
     // A verse held on the grid or in the reader: the ready verse becomes a
     // passage reaching it.
     void _on_verse_extended(int verse);
-    void _select_reference(const RefTriple& reference, bool from_search);
+    // False when the session refused it (the note says why).
+    bool _select_reference(const RefTriple& reference, bool from_search);
     // The live preview follows the first screen output.
     void _follow_first_output();
     // The ready preview is drawn when the window has nothing else to do.
@@ -256,6 +265,9 @@ private:
     PlanRunner* plan_ = nullptr;
     std::shared_ptr<GlyphCache> glyphs_;      // shared by every output
     std::shared_ptr<BackgroundCache> backgrounds_;   // shared by every output
+    std::shared_ptr<FrameCache> frames_;      // shared by every output and the ready preview
+    std::shared_ptr<FadeBlends> blends_;      // shared by the screen outputs
+    std::shared_ptr<FitCache> fits_;          // shared by every output
     QString _background_note(const QString& path, bool too_large) const;
     // The word search, off the typing thread: its results fill the popup.
     SearchWorker* words_ = nullptr;           // owned

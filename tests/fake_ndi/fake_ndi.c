@@ -112,13 +112,8 @@ EXPORT void NDIlib_send_send_video_v2(void* sender, const VideoFrameV2* frame)
         state.wrong_size_frames++;
     /* Reads every byte the frame declares, so a buffer smaller than declared
        shows up under the address sanitizer. */
-    uint64_t h = 1469598103934665603ull;
     const size_t n = (size_t)frame->yres * (size_t)frame->line_stride_in_bytes;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= frame->p_data[i];
-        h *= 1099511628211ull;
-    }
-    state.checksum = h;
+    state.checksum = fake_ndi_checksum(frame->p_data, n);
     if (n >= 4) {
         memcpy(state.first_pixel, frame->p_data, 4);
         if (state.sends < FAKE_NDI_LOG_MAX)

@@ -4,6 +4,7 @@
 #ifndef FAKE_NDI_H
 #define FAKE_NDI_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -42,7 +43,7 @@ typedef struct FakeNdiState {
     int64_t timecode;
     int stride;
     int metadata_null;
-    uint64_t checksum;          /* FNV-1a over yres * stride bytes */
+    uint64_t checksum;          /* fake_ndi_checksum of yres * stride bytes */
     uint8_t first_pixel[4];     /* bytes of the top-left pixel, in memory order */
 
     /* every frame checked against the size a test declares (0: not checked):
@@ -67,6 +68,28 @@ typedef struct FakeNdiState {
 } FakeNdiState;
 
 typedef FakeNdiState* (*FakeNdiStateFn)(void);
+
+/* FNV-1a over the bytes taken eight at a time (as a little-endian 64-bit
+   word each; the last few one by one): every byte counts, and a 1080p
+   frame costs about a millisecond, so the fake spends on each send what
+   send_cost_us says and little more. */
+static inline uint64_t fake_ndi_checksum(const uint8_t* bytes, size_t n)
+{
+    uint64_t h = 1469598103934665603ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word = 0;
+        for (int b = 0; b < 8; ++b)
+            word |= (uint64_t)bytes[i + (size_t)b] << (8 * b);
+        h ^= word;
+        h *= 1099511628211ull;
+    }
+    for (; i < n; ++i) {
+        h ^= bytes[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
 
 #ifdef __cplusplus
 }
