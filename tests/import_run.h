@@ -43,8 +43,9 @@ Run import_bibles(const QStringList& args,
     if (!process.waitForFinished(300000))
         return run;
     run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    // Read as on Linux: Windows' text-mode output ends lines with "\r\n".
+    run.out = QString::fromUtf8(process.readAllStandardOutput()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    run.err = QString::fromUtf8(process.readAllStandardError()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 #else
     Q_UNUSED(args);
     Q_UNUSED(environment);
@@ -73,7 +74,7 @@ QStringList query(const QString& db_path, const QString& sql)
 {
     QStringList rows;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(db_path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(db_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return {QStringLiteral("cannot open")};
     }

@@ -8,6 +8,12 @@ set_target_properties(fake_ndi PROPERTIES
   OUTPUT_NAME ndi PREFIX "lib" SUFFIX ".so.6"
   C_VISIBILITY_PRESET hidden
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fake_ndi)
+if(WIN32)
+  # A DLL is a runtime output there, under the runtime's Windows name.
+  set_target_properties(fake_ndi PROPERTIES
+    OUTPUT_NAME Processing.NDI.Lib.x64 PREFIX "" SUFFIX ".dll"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fake_ndi)
+endif()
 target_include_directories(fake_ndi PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/fake_ndi)
 
 if(TARGET test_ndi)

@@ -3,10 +3,16 @@
 # and with three monitors, and with the fake NDI runtime.
 
 if(TARGET test_selftest_run)
+  set(fake_ndi_dir ${CMAKE_CURRENT_BINARY_DIR}/fake_ndi)
+  if(WIN32 AND CMAKE_HOST_UNIX)
+    # Cross-built tests run under Wine, where this folder is on drive Z:; the
+    # program runs from another drive, where a path without one means nothing.
+    set(fake_ndi_dir "Z:${fake_ndi_dir}")
+  endif()
   add_dependencies(test_selftest_run versalume fake_ndi)
   target_compile_definitions(test_selftest_run PRIVATE
     VERSALUME_EXE="$<TARGET_FILE:versalume>"
-    FAKE_NDI_DIR="${CMAKE_CURRENT_BINARY_DIR}/fake_ndi")
+    FAKE_NDI_DIR="${fake_ndi_dir}")
   # The process gets no display variables; the test itself needs none.
   set_tests_properties(test_selftest_run PROPERTIES ENVIRONMENT "" TIMEOUT 300)
 

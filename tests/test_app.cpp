@@ -44,8 +44,9 @@ Run run_copy(const QString& exe, const QString& folder, const QStringList& args,
         process.waitForFinished();
         return {};
     }
+    // Windows writes its text-mode line breaks as "\r\n".
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
+            QString::fromUtf8(process.readAllStandardOutput()).replace("\r\n", "\n")};
 }
 
 bool write_garbage(const QString& path)
@@ -170,8 +171,13 @@ void TestApp::awkward_base_folder_and_icon()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString base = QFileInfo(dir.path()).canonicalFilePath()
-        + QString::fromUtf8("/Biserică 100% #2?");
+    // "?" cannot be part of a file name on Windows.
+#ifdef Q_OS_WIN
+    const QString name = QString::fromUtf8("/Biserică 100% #2");
+#else
+    const QString name = QString::fromUtf8("/Biserică 100% #2?");
+#endif
+    const QString base = QFileInfo(dir.path()).canonicalFilePath() + name;
     QVERIFY(QDir().mkpath(base + "/data") && QDir().mkpath(base + "/assets"));
     QVERIFY(fixture::write_default_fixture_db(base + "/data/bibles.sqlite"));
     for (const char* icon : {"/assets/icon.png", "/assets/icon.ico"}) {

@@ -199,7 +199,11 @@ inline FakeNdiState* fake_ndi()
     const QByteArray dir = qgetenv("NDI_RUNTIME_DIR_V6");
     if (dir.isEmpty())
         return nullptr;
+#ifdef Q_OS_WIN
+    QLibrary runtime(QString::fromLocal8Bit(dir) + QStringLiteral("/Processing.NDI.Lib.x64.dll"));
+#else
     QLibrary runtime(QString::fromLocal8Bit(dir) + QStringLiteral("/libndi.so.6"));
+#endif
     auto fn = reinterpret_cast<FakeNdiStateFn>(runtime.resolve("fake_ndi_state"));
     return fn ? fn() : nullptr;
 }

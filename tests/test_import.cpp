@@ -20,6 +20,7 @@ private slots:
     void formats_data();
     void formats();
     void usfm_zip();
+    void folder_with_romanian_letters();
     void bad_input_data();
     void bad_input();
     void replacing_keeps_other_ids();
@@ -112,6 +113,16 @@ void TestImport::formats()
 
 void TestImport::usfm_zip()
 {
+#ifdef Q_OS_WIN
+    // No unzip there: a clear refusal, and no database is made.
+    QTemporaryDir dir;
+    const QString archive = write(dir, QStringLiteral("web.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    const QString db = dir.filePath(QStringLiteral("zip.sqlite"));
+    const Run run = import_bibles({QStringLiteral("--db"), db, QStringLiteral("--code"), QStringLiteral("en_zip"), archive});
+    QVERIFY(run.code != 0);
+    QVERIFY2(run.err.contains(QStringLiteral("reading a .zip is not supported on Windows; unpack it")), qPrintable(run.err));
+    QVERIFY(!QFile::exists(db));
+#else
     const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
     if (zip.isEmpty())
         QSKIP("no zip command to make the fixture");
@@ -129,6 +140,20 @@ void TestImport::usfm_zip()
     QVERIFY2(run.code == 0, qPrintable(run.err));
     QCOMPARE(verse_text(db, QStringLiteral("en_zip"), 19, 23, 1), QStringLiteral("Yahweh is my shepherd; I shall lack nothing."));
     QCOMPARE(query(db, QStringLiteral("SELECT count(*) FROM verses")), QStringList{QStringLiteral("4")});
+#endif
+}
+
+void TestImport::folder_with_romanian_letters()
+{
+    // Source and database in folders named with letters outside any ANSI code
+    // page's ASCII part, a space and a "%": on Windows SQLite takes UTF-8.
+    QTemporaryDir dir;
+    const QString source = write(dir, QString::fromUtf8("Sfânta Scriptură 100%/40MAT.usfm"), USFM_MAT);
+    const QString db = dir.filePath(QString::fromUtf8("Biserica Înălțării 100%/data/bibles.sqlite"));
+    const Run run = import_bibles({QStringLiteral("--db"), db, QStringLiteral("--code"), QStringLiteral("en_ro"), source});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY(QFile::exists(db));
+    QCOMPARE(query(db, QStringLiteral("SELECT code FROM translations")), QStringList{QStringLiteral("en_ro")});
 }
 
 void TestImport::bad_input_data()

@@ -14,15 +14,63 @@
 
 #include <algorithm>
 #include <csignal>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "import_fixtures.h"
 #include "import_run.h"
 
 namespace {
+
+// A lock file held as another running import holds it, until released.
+class HeldLock
+{
+public:
+    explicit HeldLock(const QString& path)
+    {
+#ifdef Q_OS_WIN
+        handle_ = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                              GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED whole = {};
+        held_ = handle_ != INVALID_HANDLE_VALUE
+             && LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+#else
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+#endif
+    }
+    ~HeldLock() { release(); }
+    bool held() const { return held_; }
+    void release()
+    {
+#ifdef Q_OS_WIN
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+#else
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+#endif
+        held_ = false;
+    }
+
+private:
+#ifdef Q_OS_WIN
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+    bool held_ = false;
+};
 
 // A TSV of many verses (within the limits), large enough that an import of
 // it takes a noticeable time: what two racing imports or a kill need.
@@ -220,9 +268,8 @@ void TestImportIntegrity::import_waits_for_the_lock()
     const QByteArray before = bytes(db);
 
     // Another import holds the database: this one says so and waits.
-    const int held = ::open(QFile::encodeName(dir.filePath(QStringLiteral(".bibles.sqlite.lock"))).constData(),
-                            O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+    HeldLock held(dir.filePath(QStringLiteral(".bibles.sqlite.lock")));
+    QVERIFY(held.held());
     QProcess waiting;
     waiting.setReadChannel(QProcess::StandardError);
     start_import(waiting, args(db, QStringLiteral("en_next"), write(dir, QStringLiteral("n.tsv"), TSV)));
@@ -237,7 +284,7 @@ void TestImportIntegrity::import_waits_for_the_lock()
     QVERIFY(bytes(db) == before);
     QCOMPARE(working_copies(db), QStringList());   // it has not started on the file
 
-    ::close(held);
+    held.release();
     QVERIFY(waiting.waitForFinished(60000));
     QCOMPARE(waiting.exitCode(), 0);
     QCOMPARE(codes(db), (QStringList{"en_next", "en_seed"}));
@@ -260,7 +307,7 @@ void TestImportIntegrity::killed_import_leaves_nothing_next_time()
         QVERIFY(import.waitForStarted());
         QVERIFY(wait_until([&] { return !working_copies(db).isEmpty() || import.state() == QProcess::NotRunning; }));
         QThread::msleep(round * 60);
-        ::kill(pid_t(import.processId()), SIGKILL);
+        import.kill();   // SIGKILL, or TerminateProcess on Windows
         QVERIFY(import.waitForFinished(10000));
 
         // The old database or the whole new one, never anything between.
@@ -282,14 +329,21 @@ void TestImportIntegrity::killed_import_leaves_nothing_next_time()
 void TestImportIntegrity::interrupted_import_cleans_up_data()
 {
     QTest::addColumn<int>("signal");
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no signals one process sends another (Ctrl+C reaches only its own console)");
+#else
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
     QTest::newRow("SIGHUP") << int(SIGHUP);
+#endif
 }
 
 void TestImportIntegrity::interrupted_import_cleans_up()
 {
     QFETCH(int, signal);
+#ifdef Q_OS_WIN
+    Q_UNUSED(signal);
+#else
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("bibles.sqlite"));
     QCOMPARE(import_bibles(args(db, QStringLiteral("en_old"), write(dir, QStringLiteral("s.tsv"), TSV))).code, 0);
@@ -306,10 +360,14 @@ void TestImportIntegrity::interrupted_import_cleans_up()
     QVERIFY(import.readAllStandardError().contains("error: interrupted"));
     QCOMPARE(working_copies(db), QStringList());   // removed by the import itself
     QVERIFY(bytes(db) == old);
+#endif
 }
 
 void TestImportIntegrity::killed_zip_import_leaves_nothing_next_time()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the importer refuses zips on Windows");
+#else
     QTemporaryDir dir;
     const QString temp = dir.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(temp));
@@ -356,6 +414,7 @@ void TestImportIntegrity::killed_zip_import_leaves_nothing_next_time()
                                       "WHERE t.code = 'en_zip'")),
              QStringList{QStringLiteral("7500")});
     QCOMPARE(unpack_folders(temp), QStringList());
+#endif
 }
 
 void TestImportIntegrity::zip_limits_data()
@@ -394,6 +453,9 @@ void TestImportIntegrity::zip_limits()
 
 void TestImportIntegrity::replacing_keeps_link_and_permissions()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Unix file modes and symbolic links");
+#else
     QTemporaryDir dir;
     const QString tsv = write(dir, QStringLiteral("t.tsv"), TSV);
     const QString real = dir.filePath(QStringLiteral("shared/bibles.sqlite"));
@@ -424,19 +486,24 @@ void TestImportIntegrity::replacing_keeps_link_and_permissions()
     QCOMPARE(import_bibles(args(dangling, QStringLiteral("en_new"), tsv)).code, 0);
     QVERIFY(QFileInfo(dangling).isSymLink());
     QCOMPARE(codes(dir.filePath(QStringLiteral("shared/new.sqlite"))), QStringList{QStringLiteral("en_new")});
+#endif
 }
 
 void TestImportIntegrity::empty_database_is_rebuilt()
 {
     QTemporaryDir dir;
     const QString db = write(dir, QStringLiteral("bibles.sqlite"), QByteArray());
+#ifndef Q_OS_WIN
     QVERIFY(::chmod(QFile::encodeName(db).constData(), 0640) == 0);
+#endif
     const Run run = import_bibles(args(db, QStringLiteral("en_tsv"), write(dir, QStringLiteral("t.tsv"), TSV)));
     QVERIFY2(run.code == 0, qPrintable(run.err));
     QCOMPARE(codes(db), QStringList{QStringLiteral("en_tsv")});
+#ifndef Q_OS_WIN
     struct stat st;
     QVERIFY(::stat(QFile::encodeName(db).constData(), &st) == 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
+#endif
 }
 
 void TestImportIntegrity::unclosed_usfm_notes_close_at_the_next_verse()

@@ -241,6 +241,9 @@ void TestLibrary::cache_evicts_by_insertion_order()
     lib.get_chapter(RO, 43, 3);                    // a lookup does not refresh it
     lib.get_chapter(RO, 2, 99);                    // the 513th insertion
     QCOMPARE(lib.cached_chapters(), 512);
+#ifdef Q_OS_WIN
+    QSKIP("Windows does not delete a file that an open connection holds: the counts above are checked");
+#endif
     QVERIFY(QFile::remove(path));
 
     bool evicted_fails = false;
@@ -550,7 +553,12 @@ void TestLibrary::missing_and_broken_databases()
 
 void TestLibrary::awkward_folder_names()
 {
+    // "?" cannot be part of a file name on Windows.
+#ifdef Q_OS_WIN
+    const QString folder = dir_.filePath(QString::fromUtf8("Biserica 100% #2ă/data"));
+#else
     const QString folder = dir_.filePath(QString::fromUtf8("Biserica 100% #2?ă/data"));
+#endif
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/bibles.sqlite";
     QVERIFY(write_default_fixture_db(path));

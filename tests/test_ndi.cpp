@@ -21,6 +21,13 @@ using namespace versalume;
 
 namespace {
 
+// The fake runtime's file name, as the loader looks for it on this system.
+#ifdef Q_OS_WIN
+const QString RUNTIME_FILE = "Processing.NDI.Lib.x64.dll";
+#else
+const QString RUNTIME_FILE = "libndi.so.6";
+#endif
+
 uint32_t pack(const char* four)
 {
     return uint32_t(uint8_t(four[0])) | uint32_t(uint8_t(four[1])) << 8
@@ -70,7 +77,7 @@ private slots:
         QVERIFY(NdiSender::available());
         // The same file the sender loaded: the loader hands back the same
         // instance, so its records are the ones the sender filled.
-        QLibrary lib(QDir(qEnvironmentVariable("NDI_RUNTIME_DIR_V6")).filePath("libndi.so.6"));
+        QLibrary lib(QDir(qEnvironmentVariable("NDI_RUNTIME_DIR_V6")).filePath(RUNTIME_FILE));
         auto state = reinterpret_cast<FakeNdiStateFn>(lib.resolve("fake_ndi_state"));
         QVERIFY2(state, "the runtime found is not the fake");
         m_fake = state();
@@ -95,7 +102,7 @@ private slots:
 
     void interface_name_is_file_and_version()
     {
-        QCOMPARE(NdiSender::interface_name(), QString("libndi.so.6 6.0-fake"));
+        QCOMPARE(NdiSender::interface_name(), RUNTIME_FILE + " 6.0-fake");
     }
 
     void disabled_creates_nothing()
@@ -115,13 +122,13 @@ private slots:
         QTest::addColumn<QString>("published");
         QTest::addColumn<QString>("status");
         QTest::newRow("default") << "Versalume" << "projector" << "Versalume"
-                                 << "Versalume @ 30fps (libndi.so.6 6.0-fake)";
+                                 << "Versalume @ 30fps (" + RUNTIME_FILE + " 6.0-fake)";
         QTest::newRow("empty name") << "" << "" << "Versalume"
-                                    << "Versalume @ 30fps (libndi.so.6 6.0-fake)";
+                                    << "Versalume @ 30fps (" + RUNTIME_FILE + " 6.0-fake)";
         QTest::newRow("transparent") << "Sala mare" << "transparent" << "Sala mare"
-                                     << "Sala mare @ 30fps (libndi.so.6 6.0-fake)  ·  alpha";
+                                     << "Sala mare @ 30fps (" + RUNTIME_FILE + " 6.0-fake)  ·  alpha";
         QTest::newRow("custom") << "Foaier" << "custom" << "Foaier"
-                                << "Foaier @ 30fps (libndi.so.6 6.0-fake)";
+                                << "Foaier @ 30fps (" + RUNTIME_FILE + " 6.0-fake)";
     }
     void running_status_and_source_name()
     {

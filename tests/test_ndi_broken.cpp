@@ -25,6 +25,9 @@ void TestNdiBroken::reasons_data()
 {
     QTest::addColumn<QByteArray>("content");   // the file named libndi.so.6; empty: the library built for it
     QTest::addColumn<QStringList>("expected");
+#ifdef Q_OS_WIN
+    QSKIP("its unusable runtimes are ELF files named libndi.so.6; the Windows loader gives reasons of its own");
+#endif
 
     QByteArray elf32(64, '\0');   // the header of a 32-bit ELF file
     elf32.replace(0, 7, QByteArray("\x7f" "ELF\x01\x01\x01", 7));

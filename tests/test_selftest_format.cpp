@@ -28,12 +28,12 @@ private slots:
     void passed_data();
     void passed();
     void font_lines();
-    void settings_lines();
     void scaling_note_data();
     void scaling_note();
     void screen_lines_data();
     void screen_lines();
     void ndi_and_result_lines();
+    void unwritable_settings_are_named();
     void remote_lines();
 };
 
@@ -130,32 +130,6 @@ void TestSelftestFormat::font_lines()
     QCOMPARE(selftest_window_line(QSize(1024, 640)), QString("  smallest window: 1024 x 640"));
 }
 
-void TestSelftestFormat::settings_lines()
-{
-    QTemporaryDir dir;
-    const QString ini = dir.filePath("halvern.ini");
-    QCOMPARE(selftest_settings_lines(ini, true), QStringList());
-    QCOMPARE(selftest_settings_lines(ini, false),
-             QStringList({"     ! the program folder is read-only — settings changes will not persist"}));
-    QFile file(ini);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    QCOMPARE(selftest_settings_lines(ini, false),
-             QStringList({"     ! " + QDir::toNativeSeparators(ini) + " is read-only — settings changes will not persist"}));
-
-    QVERIFY(selftest_settings_writable(ini));
-    QVERIFY(selftest_settings_writable(dir.filePath("not_yet.ini")));
-#ifdef Q_OS_UNIX
-    if (geteuid() == 0)
-        QSKIP("root may write anything: read-only files and folders cannot be shown");
-#endif
-    QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner));
-    QVERIFY(!selftest_settings_writable(ini));
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    QVERIFY(!selftest_settings_writable(dir.filePath("not_yet.ini")));
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-}
-
 void TestSelftestFormat::scaling_note_data()
 {
     QTest::addColumn<double>("ratio");
@@ -224,6 +198,41 @@ void TestSelftestFormat::ndi_and_result_lines()
     QCOMPARE(selftest_ndi_line(true, "disabled"), QString("  ndi           : disabled"));
     QCOMPARE(selftest_result_line(true), QString("  result        : OK"));
     QCOMPARE(selftest_result_line(false), QString("  result        : FAILED"));
+}
+
+void TestSelftestFormat::unwritable_settings_are_named()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fresh = dir.filePath("halvern.ini");
+    QVERIFY(selftest_settings_writable(fresh));                        // a new file in a writable folder
+    QFile file(fresh);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(selftest_settings_writable(fresh));                        // the file itself
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"halvern.ini"});                              // the probe left nothing behind
+    QVERIFY(!selftest_settings_writable(dir.filePath("gone/halvern.ini")));   // no such folder
+    QVERIFY(QDir(dir.path()).mkpath("blocked/halvern.ini"));           // a folder where the file should be
+    QVERIFY(!selftest_settings_writable(dir.filePath("blocked/halvern.ini")));
+
+    QCOMPARE(selftest_settings_lines(fresh, true), QStringList());
+    const QString path = dir.filePath("blocked/halvern.ini");
+    QCOMPARE(selftest_settings_lines(path, false),
+             QStringList{QString::fromUtf8("     ! settings cannot be saved to %1 — changes last only "
+                                           "until the program closes; copy the program folder "
+                                           "somewhere writable")
+                             .arg(QDir::toNativeSeparators(path))});
+
+#ifdef Q_OS_UNIX
+    if (geteuid() == 0)
+        QSKIP("root may write anything: read-only files and folders cannot be shown");
+    QVERIFY(QFile::setPermissions(fresh, QFile::ReadOwner));
+    QVERIFY(!selftest_settings_writable(fresh));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(!selftest_settings_writable(dir.filePath("not_yet.ini")));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+#endif
 }
 
 void TestSelftestFormat::remote_lines()

@@ -7,17 +7,27 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#ifdef VERSALUME_REMOTE
 #include <QTcpServer>
+#endif
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "wine.h"
 
 using namespace versalume;
 
 namespace {
 
 const QString BANNER = "Versalume self-test";
+#ifdef Q_OS_WIN
+constexpr bool WINDOWS = true;
+#else
+constexpr bool WINDOWS = false;
+#endif
 const QString ONE_SCREEN = QString::fromUtf8("     ! only one screen — the projector output will share it");
 
 struct Run
@@ -31,6 +41,12 @@ struct Run
 bool on_x_server()
 {
     return qEnvironmentVariable("QT_QPA_PLATFORM") == "xcb" && !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// The program's own file name: "versalume.exe" on Windows.
+QString exe_name()
+{
+    return QFileInfo(VERSALUME_EXE).fileName();
 }
 
 } // namespace
@@ -68,7 +84,7 @@ void TestSelftestRun::init()
 // A copied program folder: the executable and, normally, its database.
 QString TestSelftestRun::install(bool with_database)
 {
-    const QString exe = folder->filePath("versalume");
+    const QString exe = folder->filePath(exe_name());
     if (!QFile::copy(VERSALUME_EXE, exe))
         return QString();
     QFile::setPermissions(exe, QFile::permissions(VERSALUME_EXE));
@@ -109,7 +125,7 @@ Run TestSelftestRun::run_selftest(const QStringList& extra_env)
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QDir::tempPath());   // never the program folder
-    process.start(folder->filePath("versalume"), {"--selftest"});
+    process.start(folder->filePath(exe_name()), {"--selftest"});
     Run run;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -117,7 +133,8 @@ Run TestSelftestRun::run_selftest(const QStringList& extra_env)
         return run;
     }
     run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    // Windows writes its text-mode line breaks as "\r\n".
+    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QRegularExpression("\r?\n"));
     if (!run.lines.isEmpty() && run.lines.last().isEmpty())
         run.lines.removeLast();   // the last line's own line break
     run.stderr_text = QString::fromUtf8(process.readAllStandardError());
@@ -165,13 +182,24 @@ void TestSelftestRun::passes_and_reports_every_line()
     if (fonts.captured(1).toInt() < 10)
         QCOMPARE(run.lines[at++], QString::fromUtf8("     ! almost no fonts — text metrics will be wrong"));
 
-    // The screens this machine offers: the monitors with_xvfb.sh made, or
-    // the offscreen platform's single screen.
+    // The screens this machine offers: the monitors with_xvfb.sh made, the
+    // offscreen platform's single screen, or on Windows (never offscreen)
+    // the system's own, read from the report and checked for form.
     QList<QRect> screens;
     if (on_x_server()) {
         const int n = qEnvironmentVariableIntValue("MONITORS");
         for (int i = 0; i < n; ++i)
             screens << QRect(1920 * i, 0, 1920, 1080);
+    } else if (WINDOWS) {
+        const auto count = QRegularExpression(R"(^  screens       : (\d+)$)").match(run.lines[at]);
+        QVERIFY2(count.hasMatch(), qPrintable(run.lines[at]));
+        for (int i = 1; i <= count.captured(1).toInt() && at + i < run.lines.size(); ++i) {
+            const auto m = QRegularExpression(R"(^     \d+\. .{18,} (\d+)x(\d+) at (-?\d+),(-?\d+)$)")
+                               .match(run.lines[at + i]);
+            QVERIFY2(m.hasMatch(), qPrintable(run.lines[at + i]));
+            screens << QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                             m.captured(2).toInt());
+        }
     } else {
         screens << QRect(0, 0, 800, 800);
     }
@@ -187,7 +215,7 @@ void TestSelftestRun::passes_and_reports_every_line()
             QCOMPARE(line, QString("     %1. %2 %3x%4 at %5,%6")
                                .arg(i + 1).arg(name.leftJustified(18)).arg(g.width())
                                .arg(g.height()).arg(g.x()).arg(g.y()));
-        else
+        else if (!WINDOWS)
             QVERIFY2(QRegularExpression(QString(R"(^     1\. .{18,} 800x800 at 0,0$)")).match(line).hasMatch(),
                      qPrintable(line));
         if (g.width() < floor_w || g.height() < floor_h)
@@ -195,7 +223,12 @@ void TestSelftestRun::passes_and_reports_every_line()
     }
     for (const QString& warning : warnings)
         QCOMPARE(run.lines[at++], warning);
-    const QStringList tail{"  remote        : off (enable it in Settings)",
+#ifdef VERSALUME_REMOTE
+    const QString remote_line = "  remote        : off (enable it in Settings)";
+#else
+    const QString remote_line = "  remote        : not in this build";
+#endif
+    const QStringList tail{remote_line,
                            "  ndi           : off (enable it in Settings)", "  result        : OK"};
     QCOMPARE(run.lines.mid(at), tail);
 
@@ -203,7 +236,11 @@ void TestSelftestRun::passes_and_reports_every_line()
     // history and the window's geometry.
     const QString ini = ini_text();
     QVERIFY2(ini.contains(QRegularExpression(R"(list=\"?43,3,16)")), qPrintable(ini));
-    QVERIFY2(ini.contains("geometry="), qPrintable(ini));
+    // Wine without a display makes no native window, so the window closes
+    // without a close event there; the Windows build's folder self-test
+    // under Xvfb checks the geometry instead.
+    if (!under_wine())
+        QVERIFY2(ini.contains("geometry="), qPrintable(ini));
 }
 
 void TestSelftestRun::english_primary_passes_as_john()
@@ -234,6 +271,9 @@ void TestSelftestRun::ndi_enabled_reports_the_running_sender()
 
 void TestSelftestRun::remote_port_in_use_is_warned()
 {
+#ifndef VERSALUME_REMOTE
+    QSKIP("the program is built without the network remote");
+#else
     QVERIFY(!install().isEmpty());
     QTcpServer other;
     QVERIFY(other.listen(QHostAddress::LocalHost, 0));
@@ -252,6 +292,7 @@ void TestSelftestRun::remote_port_in_use_is_warned()
     QVERIFY2(free_run.lines.filter(QRegularExpression("^  remote        : port " + port + " free  ·  http://[0-9.]+:" + port + "/$"))
                  .size() == 1,
              qPrintable(free_run.lines.join('\n')));
+#endif
 }
 
 void TestSelftestRun::verse_missing_everywhere_fails()

@@ -6,8 +6,10 @@
 #include "library.h"
 #include "ndi_out.h"
 #include "ndi_runtime.h"
+#ifdef VERSALUME_REMOTE
 #include "pin_guard.h"
 #include "remote_tab.h"
+#endif
 #include "settings.h"
 #include "settings_dialog.h"
 #include "theme.h"
@@ -16,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFontComboBox>
@@ -164,7 +167,9 @@ const QStringList SAVED_KEYS{
     "secondary/max_pct", "ndi/enabled", "ndi/name", "ndi/fps", "ndi/width", "ndi/height",
     "ndi/mode", "ndi/top", "ndi/background", "ndi/bg_color", "ndi/text_mode",
     "ndi/primary_color", "ndi/secondary_color", "ndi/plain_blocks",
+#ifdef VERSALUME_REMOTE
     "remote/enabled", "remote/port", "remote/pin",
+#endif
 };
 
 } // namespace
@@ -233,8 +238,12 @@ void TestSettingsDialog::shows_stored_values_with_the_selection_rule()
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i)
         titles << tabs->tabText(i);
-    QCOMPARE(titles, QStringList({"Aspect / Theme", "Limbi / Languages", "Ecrane / Screens",
-                                  "Text / Typography", "NDI", "Telecomandă / Remote"}));
+    QStringList expected_titles{"Aspect / Theme", "Limbi / Languages", "Ecrane / Screens",
+                                "Text / Typography", "NDI"};
+#ifdef VERSALUME_REMOTE
+    expected_titles << "Telecomandă / Remote";
+#endif
+    QCOMPARE(titles, expected_titles);
 
     QCOMPARE(d->theme_cb->currentText(), QString("Întunecat"));
     QCOMPARE(d->ui_lang->currentText(), QString("English"));
@@ -351,11 +360,13 @@ void TestSettingsDialog::operator_edits_reach_the_file_on_ok()
     d->ndi_c2->set_color("#222222");
     click(d->ndi_plain);
 
+#ifdef VERSALUME_REMOTE
     // The remote: turned on (a PIN is made), another port, the PIN changed.
     click(d->remote_tab->enabled);
     QVERIFY(PinGuard::is_valid_pin(d->remote_tab->pin->text()));
     set_spin(d->remote_tab->port, "5000");
     replace_text(d->remote_tab->pin, "135790");
+#endif
 
     QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
                       Qt::LeftButton);
@@ -408,9 +419,11 @@ void TestSettingsDialog::operator_edits_reach_the_file_on_ok()
         {"ndi/primary_color", "#111111"},
         {"ndi/secondary_color", "#222222"},
         {"ndi/plain_blocks", "true"},
+#ifdef VERSALUME_REMOTE
         {"remote/enabled", "true"},
         {"remote/port", "5000"},
         {"remote/pin", "135790"},
+#endif
     };
     QCOMPARE(QStringList(expected.keys()).size(), SAVED_KEYS.size());
     for (const QString& key : SAVED_KEYS)
@@ -438,7 +451,11 @@ void TestSettingsDialog::ok_without_changes_writes_every_key()
     d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
 
     const auto ini = read_ini(ini_path);
+#ifdef VERSALUME_REMOTE
     QCOMPARE(SAVED_KEYS.size(), 47);
+#else
+    QCOMPARE(SAVED_KEYS.size(), 44);   // the remote's three keys are not offered
+#endif
     for (const QString& key : SAVED_KEYS)
         QVERIFY2(ini.contains(key), qPrintable(key));
     QCOMPARE(ini.value("ndi/name"), QString("Versalume"));
@@ -603,7 +620,11 @@ void TestSettingsDialog::typed_fields_wear_the_theme()
     };
     const QString panel = ground(d.margin);
     QVERIFY2(panel != QColor("#12161c").name(), "premise: a styled box differs from the window's ground");
-    for (QLineEdit* field : {d.bg_image, d.ndi_name, d.remote_tab->pin}) {
+    QList<QLineEdit*> fields{d.bg_image, d.ndi_name};
+#ifdef VERSALUME_REMOTE
+    fields << d.remote_tab->pin;
+#endif
+    for (QLineEdit* field : fields) {
         QCOMPARE(ground(field), panel);
         QVERIFY2(field->height() >= d.margin->height() - 2, qPrintable(QString::number(field->height())));
     }
@@ -727,8 +748,13 @@ int main(int argc, char** argv)
                    R"({"name":"CONTROL","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},)"
                    R"({"name":"PROJ-A","x":1920,"y":0,"width":1280,"height":720,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
     }
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    // Named relative to its folder: a Windows path's drive letter would end
+    // the platform's option at its colon.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(screens_dir.path());
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screens.json");
     QApplication app(argc, argv);
+    QDir::setCurrent(previous);
     TestSettingsDialog test;
     return QTest::qExec(&test, argc, argv);
 }

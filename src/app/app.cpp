@@ -46,6 +46,31 @@ int report_database_failure(bool selftest, const QString& message)
     return 2;
 }
 
+#ifdef Q_OS_WIN
+// A windowed program has no console: the self-test's report goes to the
+// command prompt that started it. A redirected output (a file, a pipe) is
+// left alone. The report is UTF-8 ("…", "—", ș, ț), which a console on its
+// OEM code page would garble, so a console is switched to UTF-8 whether it
+// is attached here or was there from the start.
+void attach_parent_console()
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out != nullptr && out != INVALID_HANDLE_VALUE) {
+        DWORD mode = 0;
+        if (GetConsoleMode(out, &mode))
+            SetConsoleOutputCP(CP_UTF8);
+        return;
+    }
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return;   // started from Explorer: there is no console to report to
+    std::freopen("CONOUT$", "w", stdout);
+    std::freopen("CONOUT$", "w", stderr);
+    SetConsoleOutputCP(CP_UTF8);
+}
+#else
+void attach_parent_console() {}
+#endif
+
 } // namespace
 
 QString _base_dir()
@@ -112,14 +137,8 @@ int main(int argc, char** argv)
     const StartupPlan plan =
         _plan_startup(args, [](const char* name) { return qEnvironmentVariable(name); }, DESKTOP_OS);
 
-#ifdef Q_OS_WIN
-    // A windowed program has no console: the report goes to the command
-    // prompt that started it.
-    if (plan.selftest && AttachConsole(ATTACH_PARENT_PROCESS)) {
-        std::freopen("CONOUT$", "w", stdout);
-        std::freopen("CONOUT$", "w", stderr);
-    }
-#endif
+    if (plan.selftest)
+        attach_parent_console();
     // Qt picks its platform when the application object is created.
     if (plan.force_offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,27 +11,26 @@
 #include "ndi_output.h"
 #include "output_window.h"
 #include "projection_session.h"
+#ifdef VERSALUME_REMOTE
 #include "remote_addresses.h"
 #include "remote_link.h"
+#endif
 #include "settings.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryFile>
+#ifdef VERSALUME_REMOTE
 #include <QTcpServer>
+#endif
 
 #include <cmath>
 #include <cstdio>
-
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace versalume {
 
@@ -44,30 +43,6 @@ QString field(const char* label, const QString& value)
 {
     return QString::fromUtf8(label) + value;
 }
-
-#ifdef Q_OS_WIN
-// The program is a windowed application: without this its report would go
-// nowhere when started from a command prompt. A redirected output (a file, a
-// pipe) already has a handle and is left alone.
-void attach_parent_console()
-{
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out != nullptr && out != INVALID_HANDLE_VALUE)
-        return;
-    using AttachConsoleFn = BOOL(WINAPI*)(DWORD);
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    if (kernel == nullptr)
-        return;
-    auto attach = reinterpret_cast<AttachConsoleFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "AttachConsole")));
-    if (attach == nullptr || !attach(ATTACH_PARENT_PROCESS))
-        return;
-    if (std::freopen("CONOUT$", "w", stdout) != nullptr)
-        SetConsoleOutputCP(CP_UTF8);
-}
-#else
-void attach_parent_console() {}
-#endif
 
 void print(const QString& line)
 {
@@ -149,21 +124,6 @@ QString selftest_window_line(QSize floor)
     return QString("  smallest window: %1 x %2").arg(floor.width()).arg(floor.height());
 }
 
-bool selftest_settings_writable(const QString& settings_path)
-{
-    const QFileInfo file(settings_path);
-    return file.exists() ? file.isWritable() : QFileInfo(file.absolutePath()).isWritable();
-}
-
-QStringList selftest_settings_lines(const QString& settings_path, bool writable)
-{
-    if (writable)
-        return {};
-    const QString what = QFileInfo::exists(settings_path)
-        ? QDir::toNativeSeparators(settings_path) : QStringLiteral("the program folder");
-    return {QString::fromUtf8("     ! %1 is read-only — settings changes will not persist").arg(what)};
-}
-
 QStringList selftest_font_lines(int families)
 {
     QStringList lines{QString("  fonts available: %1").arg(families)};
@@ -215,6 +175,28 @@ QStringList selftest_screen_lines(const QList<SelftestScreen>& screens, QSize fl
     return lines;
 }
 
+QStringList selftest_settings_lines(const QString& settings_path, bool writable)
+{
+    if (writable)
+        return {};
+    return {QString::fromUtf8("     ! settings cannot be saved to %1 — changes last only until the "
+                              "program closes; copy the program folder somewhere writable")
+                .arg(QDir::toNativeSeparators(settings_path))};
+}
+
+bool selftest_settings_writable(const QString& settings_path)
+{
+    const QFileInfo info(settings_path);
+    if (info.exists()) {
+        QFile file(settings_path);
+        return info.isFile() && file.open(QIODevice::WriteOnly | QIODevice::Append);
+    }
+    // Tried rather than read from the folder's permissions, which do not tell
+    // the whole story on Windows (Program Files, folder rights).
+    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.versalume-XXXXXX"));
+    return probe.open();
+}
+
 QStringList selftest_remote_lines(bool enabled, const SelftestPort& port, const QString& first_url)
 {
     const char* label = "  remote        : ";
@@ -249,6 +231,7 @@ QString selftest_result_line(bool passed)
 
 namespace {
 
+#ifdef VERSALUME_REMOTE
 // The remote's port taken and let go at once, as the program would take it
 // on every address; nothing is checked while the remote is off.
 SelftestPort remote_port_check(const Settings& settings)
@@ -266,12 +249,12 @@ SelftestPort remote_port_check(const Settings& settings)
     probe.close();
     return result;
 }
+#endif
 
 } // namespace
 
 int _selftest(Library& library, Settings& settings)
 {
-    attach_parent_console();
     print(selftest_head_lines(_base_dir(), _db_path(), _icon_path(), library.stats(),
                               library.translations()));
     print(selftest_settings_lines(settings.path(), selftest_settings_writable(settings.path())));
@@ -308,8 +291,12 @@ int _selftest(Library& library, Settings& settings)
     print(selftest_window_line(floor));
     print(selftest_font_lines(static_cast<int>(QFontDatabase::families().size())));
     print(selftest_screen_lines(qt_screens(), floor));
+#ifdef VERSALUME_REMOTE
     print(selftest_remote_lines(settings.remote_enabled(), remote_port_check(settings),
                                 remote_addresses(RemoteLink::configured_port(settings)).value(0)));
+#else
+    print(QStringList{field("  remote        : ", QStringLiteral("not in this build"))});
+#endif
     print(selftest_ndi_line(settings.ndi_enabled(), sender.status()));
 
     // Closing saves the window's geometry as the program's close does.

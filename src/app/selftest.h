@@ -30,10 +30,11 @@ QStringList selftest_head_lines(const QString& base_dir, const QString& db_path,
                                 const QString& icon_path, const QString& stats,
                                 const QList<Translation>& translations);
 
-// Whether settings changes can be saved: the settings file is writable, or,
-// before it exists, the folder that will hold it.
+// Whether settings changes can be saved: the settings file opens for writing,
+// or, before it exists, a new file can be made in its folder.
 bool selftest_settings_writable(const QString& settings_path);
-// The warning when they cannot be saved, or no line.
+// The warning when they cannot be saved (a folder under Program Files, a
+// read-only stick), naming the file; or no line.
 QStringList selftest_settings_lines(const QString& settings_path, bool writable);
 
 // The projection passed: a first line with text under a label ending "3:16".

@@ -7,6 +7,7 @@
 #include <QChar>
 #include <QFileInfo>
 #include <QPair>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -15,6 +16,7 @@
 #include <climits>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -86,10 +88,60 @@ namespace {
 using ChapterKey = std::tuple<int, int, int>;   // translation, book, chapter
 using BookChapter = QPair<int, int>;
 
-// Each library gets a serial number that is never reused, so a thread's
-// connection table cannot hand a dead library's connection to a new one.
-std::atomic<quint64> next_serial{1};
-thread_local std::unordered_map<quint64, sqlite3*> thread_connections;
+// Every thread that reads gets a number of its own, never reused (a system
+// thread id is, as soon as its thread ends). Only a plain number is kept per
+// thread: a thread_local object with a destructor crashes at thread exit with
+// MinGW's runtime, so the connections live in each library's own table.
+std::atomic<quint64> next_thread_number{1};
+thread_local quint64 thread_number = 0;
+
+quint64 current_thread_number()
+{
+    if (thread_number == 0)
+        thread_number = next_thread_number++;
+    return thread_number;
+}
+
+// A library's connections by thread number. Shared with the handlers that
+// close a thread's connection when the thread ends, which may run after the
+// library is gone (they then find nothing to do).
+struct ConnectionTable
+{
+    struct Entry
+    {
+        sqlite3* db = nullptr;
+        QMetaObject::Connection on_finished;
+    };
+    std::mutex mutex;
+    std::unordered_map<quint64, Entry> entries;
+
+    void close(quint64 thread)
+    {
+        sqlite3* db = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            const auto found = entries.find(thread);
+            if (found == entries.end())
+                return;
+            db = found->second.db;
+            entries.erase(found);
+        }
+        sqlite3_close_v2(db);
+    }
+
+    void close_all()
+    {
+        std::unordered_map<quint64, Entry> all;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            all.swap(entries);
+        }
+        for (auto& [thread, entry] : all) {
+            QObject::disconnect(entry.on_finished);
+            sqlite3_close_v2(entry.db);
+        }
+    }
+};
 
 // SQLite reads "?" and "#" in a URI file name as the start of the query and
 // the fragment, and "%" as an escape: all three are escaped. On Windows the
@@ -186,27 +238,20 @@ std::pair<QString, int> alpha_key(const QString& name)
 
 struct Library::Private
 {
-    quint64 serial = next_serial++;
+    std::shared_ptr<ConnectionTable> connections = std::make_shared<ConnectionTable>();
     QHash<int, QHash<BookChapter, int>> verse_counts_in;   // translation -> (book, chapter) -> max verse
     QHash<int, int> chapter_counts;                          // book -> max chapter
     QHash<BookChapter, int> verse_counts;                    // (book, chapter) -> max verse in any translation
 
-    // One lock for the chapter cache and for the list of open connections.
+    // The lock of the chapter cache.
     mutable std::mutex mutex;
     mutable std::map<ChapterKey, Chapter> cache;
     mutable std::deque<ChapterKey> cache_order;              // oldest first
-    mutable std::vector<sqlite3*> connections;
     // How many rows of the index hold each word (as an FTS5 phrase): the
     // file is opened read-only, so a count never changes.
     mutable std::map<QString, qint64> word_rows;
 
-    ~Private()
-    {
-        for (sqlite3* db : connections)
-            sqlite3_close_v2(db);
-        // Other threads keep a stale entry under a serial that never returns.
-        thread_connections.erase(serial);
-    }
+    ~Private() { connections->close_all(); }
 };
 
 Library::Library(const QString& db_path) : d_(new Private), db_path_(db_path)
@@ -271,10 +316,35 @@ Library::~Library() = default;
 
 sqlite3* Library::connection() const
 {
-    const auto found = thread_connections.find(d_->serial);
-    if (found != thread_connections.end())
-        return found->second;
+    const quint64 thread = current_thread_number();
+    ConnectionTable& table = *d_->connections;
+    {
+        std::lock_guard<std::mutex> lock(table.mutex);
+        const auto found = table.entries.find(thread);
+        if (found != table.entries.end())
+            return found->second.db;
+    }
+    sqlite3* db = open_connection();
+    // Closed as soon as the thread ends: threads that come and go (workers,
+    // a pool's) would otherwise leave one open file each for the whole run.
+    // Qt also reports the end of threads it did not start. The handler runs
+    // in the ending thread or Qt's watcher, never on the library itself.
+    // The handler lets go of itself: left connected, Qt keeps the object of a
+    // thread it did not start alive for good once that thread has ended.
+    const std::weak_ptr<ConnectionTable> weak = d_->connections;
+    auto on_finished = std::make_shared<QMetaObject::Connection>();
+    *on_finished = QObject::connect(QThread::currentThread(), &QThread::finished, [weak, thread, on_finished] {
+        if (const std::shared_ptr<ConnectionTable> alive = weak.lock())
+            alive->close(thread);
+        QObject::disconnect(*on_finished);
+    });
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.entries.emplace(thread, ConnectionTable::Entry{db, *on_finished});
+    return db;
+}
 
+sqlite3* Library::open_connection() const
+{
     sqlite3* db = nullptr;
     const QByteArray uri = uri_for(db_path_).toUtf8();
     int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
@@ -291,12 +361,13 @@ sqlite3* Library::connection() const
         sqlite3_close_v2(db);
         throw DatabaseError(db_path_, reason);
     }
-    {
-        std::lock_guard<std::mutex> lock(d_->mutex);
-        d_->connections.push_back(db);
-    }
-    thread_connections.emplace(d_->serial, db);
     return db;
+}
+
+int Library::open_connections() const
+{
+    std::lock_guard<std::mutex> lock(d_->connections->mutex);
+    return static_cast<int>(d_->connections->entries.size());
 }
 
 std::optional<Book> Library::book_by_id(int book_id) const

@@ -189,10 +189,15 @@ public:
     static constexpr int CACHE_CAPACITY = 512;
     // Number of chapters in the cache now (for tests and the self-test).
     int cached_chapters() const;
+    // Number of SQLite connections open now: one per thread that has read
+    // and not yet ended (for tests).
+    int open_connections() const;
 
 private:
-    // The calling thread's connection, opened on its first use.
+    // The calling thread's connection, opened on its first use and closed
+    // when the thread ends (or with the library).
     sqlite3* connection() const;
+    sqlite3* open_connection() const;
     // The ranked rows of a word search, one per (translation, verse); throws
     // DatabaseError when SQLite fails or rejects the query.
     QList<VerseHit> search_rows(const QStringList& words, int translation_id, int limit) const;

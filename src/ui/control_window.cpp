@@ -11,8 +11,10 @@
 #include "plan_dialog.h"
 #include "plan_runner.h"
 #include "projection_session.h"
+#ifdef VERSALUME_REMOTE
 #include "remote_link.h"
 #include "remote_tab.h"
+#endif
 #include "screen_policy.h"
 #include "search_worker.h"
 #include "settings_dialog.h"
@@ -279,6 +281,7 @@ void ControlWindow::start()
     if (started_)
         return;
     started_ = true;
+#ifdef VERSALUME_REMOTE
     remote_ = new RemoteLink(*session_, this);
     // A port another program holds: the operator hears of it, the program
     // runs on, and the remote starts by itself once the port is free.
@@ -287,6 +290,7 @@ void ControlWindow::start()
             _update_strip(problem);
     });
     remote_->apply_settings();
+#endif
     // Runs once the window is shown and has a native window, so the
     // automatic outputs_ can avoid the control window's own screen.
     QTimer::singleShot(0, this, &ControlWindow::_start_output);
@@ -1617,8 +1621,10 @@ void ControlWindow::_screens_changed(QScreen* added, bool removed)
 void ControlWindow::open_settings()
 {
     SettingsDialog dialog(lib, settings, this);
+#ifdef VERSALUME_REMOTE
     if (remote_)
         dialog.remote_tab->show_problem(remote_->problem());
+#endif
     if (dialog.exec() == QDialog::Accepted)
         apply_settings();
     // The keyboard goes back to this window, not to whichever window the
@@ -1643,13 +1649,17 @@ void ControlWindow::apply_settings()
     // The sender must be running before the live slide is pushed again: a
     // frame handed to a stopped sender is dropped.
     _start_output();
+#ifdef VERSALUME_REMOTE
     if (remote_)
         remote_->apply_settings();
+#endif
     QString note;
     if (session_->live() && _on_air() && !session_->refresh_live())
         note = session_->note();
+#ifdef VERSALUME_REMOTE
     if (note.isEmpty() && remote_)
         note = remote_->problem();
+#endif
     _update_strip(note);
 }
 

@@ -79,7 +79,8 @@ public:
 
     // What is ready and live, and the operations on it.
     ProjectionSession& session() const { return *session_; }
-    // The network remote, once started (for tests and measurements).
+    // The network remote, once started (for tests and measurements); none in
+    // a build without the remote.
     RemoteLink* remote() const { return remote_; }
     // The service plan, run through the session (and found from it too).
     PlanRunner& plan() const { return *plan_; }

@@ -3,7 +3,9 @@
 #include "library.h"
 #include "ndi_out.h"
 #include "ndi_runtime.h"
+#ifdef VERSALUME_REMOTE
 #include "remote_tab.h"
+#endif
 #include "settings.h"
 #include "theme.h"
 
@@ -258,8 +260,10 @@ SettingsDialog::SettingsDialog(Library& library, Settings& settings, QWidget* pa
     tabs->addTab(_tab_screens(), "Ecrane / Screens");
     tabs->addTab(_tab_type(), "Text / Typography");
     tabs->addTab(_tab_ndi(), "NDI");
+#ifdef VERSALUME_REMOTE
     remote_tab = new RemoteTab({s.remote_enabled(), s.remote_port(), s.remote_pin()});
     tabs->addTab(remote_tab, "Telecomandă / Remote");
+#endif
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::_save);
@@ -630,10 +634,12 @@ void SettingsDialog::_save()
 {
     s.set_ui_theme(data_of(theme_cb));
     s.set_lang_ui(data_of(ui_lang));
+#ifdef VERSALUME_REMOTE
     const RemoteTab::Values remote = remote_tab->values();
     s.set_remote_enabled(remote.enabled);
     s.set_remote_port(remote.port);
     s.set_remote_pin(remote.pin);
+#endif
     s.set_ui_layout(data_of(layout_cb));
     s.set_ui_touch_scale(touch_scale->value());
     s.set_ui_auto_project(auto_project->isChecked());

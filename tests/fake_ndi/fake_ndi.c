@@ -9,7 +9,11 @@
 #include <string.h>
 #include <time.h>
 
+#ifdef _WIN32
+#define EXPORT __declspec(dllexport)
+#else
 #define EXPORT __attribute__((visibility("default")))
+#endif
 
 typedef struct SendCreate {
     const char* p_ndi_name;

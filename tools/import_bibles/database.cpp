@@ -148,6 +148,17 @@ bool replace_file(const QString& from, const QString& to)
 #endif
 }
 
+// The file name as SQLite takes it: UTF-8 on Windows, whatever the code
+// page, and the file system's own encoding elsewhere.
+QByteArray sqlite_file_name(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path).toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
 } // namespace
 
 std::vector<TranslationInfo> list_translations(const QString& path)
@@ -155,7 +166,7 @@ std::vector<TranslationInfo> list_translations(const QString& path)
     if (!QFileInfo(path).isFile())
         throw ImportError(QStringLiteral("%1: no database there").arg(path));
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(sqlite_file_name(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -236,7 +247,7 @@ void WorkingCopy::open()
         copy_file(target_, temp);
     temp.close();
 
-    if (sqlite3_open_v2(QFile::encodeName(temp_).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(sqlite_file_name(temp_).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         fail("cannot open");
     // The copy is thrown away on any failure, so it needs no journal.
     exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA temp_store = MEMORY");

@@ -30,6 +30,12 @@ const QLatin1String HELD_FILE(".held");
 
 QString unzip_program(const QString& zip)
 {
+#ifdef Q_OS_WIN
+    // Windows has no unzip command, and a copy found on the PATH (from some
+    // other package) is not one this tool can vouch for.
+    throw ImportError(QStringLiteral("%1: reading a .zip is not supported on Windows; "
+                                     "unpack it (Extract All) and give the folder instead").arg(zip));
+#endif
     const QString program = QStandardPaths::findExecutable(QStringLiteral("unzip"));
     if (program.isEmpty())
         throw ImportError(QStringLiteral("%1: reading a .zip needs the 'unzip' command; "
@@ -140,6 +146,7 @@ void unpack(const QString& program, const QString& zip, const QString& into, con
 
 UnpackedZip::UnpackedZip(const QString& zip)
 {
+    const QString program = unzip_program(zip);   // refused before anything is made
     {
         const auto no_interrupt = hold_interrupts();   // no moment when the folder is there but not watched
         folder_ = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(FOLDER_PREFIX + QStringLiteral("XXXXXX")));
@@ -157,7 +164,6 @@ UnpackedZip::UnpackedZip(const QString& zip)
         throw ImportError(QStringLiteral("%1: cannot lock the folder to unpack it in: %2").arg(zip, folder_->path()));
     // An absolute path, so that no file name is taken for an option.
     const QString archive = QFileInfo(zip).absoluteFilePath();
-    const QString program = unzip_program(zip);
     check_listing(program, archive);
     unpack(program, archive, folder_->path(), *held_);
 }
