@@ -1408,6 +1408,25 @@ private slots:
         QCOMPARE(ui::search(w)->text(), QStringLiteral("ps 23"));
     }
 
+    // A verse chosen by touch fills the box all selected: the next typed
+    // reference replaces it, also after Escape has released the screens.
+    void touched_choice_is_replaced_by_typing()
+    {
+        ControlWindow* w = open();
+        w->select(19, 23, 1);
+        w->project();
+        w->select(43, 3);
+        tap(number_button(ui::verse_grid(w), 4));
+        QCOMPARE(ui::search(w)->text(), QStringLiteral("Ioan 3:4"));
+        QCOMPARE(ui::search(w)->selectedText(), QStringLiteral("Ioan 3:4"));
+        key(w, Qt::Key_Escape);
+        QVERIFY(!w->session().on_air());
+        type(w, QStringLiteral("ps 23 1"));
+        QCOMPARE(ui::search(w)->text(), QStringLiteral("ps 23 1"));
+        key(w, Qt::Key_Return);
+        QCOMPARE(slide_ref(w), QStringLiteral("Psalmii 23:1"));
+    }
+
     // A popup never outlives its moment: a choice made elsewhere, or a
     // projection, hides it; then the keys act on the verse again.
     void popup_hides_on_any_other_choice()

@@ -816,9 +816,11 @@ void ControlWindow::_on_ready_changed()
         _advance_stage();
     if (!from_search_) {
         // A choice made anywhere but the search box ends what the popup
-        // offered for the typed text.
+        // offered for the typed text, and the box shows it all selected so
+        // the next typed reference replaces it instead of trailing it.
         _hide_popup();
         _sync_search_box();
+        search->selectAll();
     }
     _update_strip(s.note());
 }
